@@ -1,0 +1,40 @@
+#include "platform/dynlib.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/appdir.h"
+
+namespace {
+
+TEST(DynLib, MapsWindowsLibraryNames) {
+  EXPECT_EQ(plat::LibraryFileName("Pellik.dll"), "libPellik.so");
+  EXPECT_EQ(plat::LibraryFileName("Corvex.DLL"), "libCorvex.so");
+  EXPECT_EQ(plat::LibraryFileName("Tessan"), "libTessan.so");
+}
+
+TEST(DynLib, LoadsFromTheProgramFolderOnly) {
+  plat::SetAppDirForTesting(PROBE_DIR);
+  HMODULE lib = plat::LoadAppLibrary("DynProbe.dll");
+  ASSERT_NE(lib, nullptr) << plat::LastLibraryError();
+  auto answer = reinterpret_cast<int (*)()>(plat::GetProcAddress(lib, "ProbeAnswer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_EQ(plat::GetProcAddress(lib, "NoSuchExport"), nullptr);
+  EXPECT_TRUE(plat::FreeLibrary(lib));
+  EXPECT_EQ(plat::LoadAppLibrary("../tests/DynProbe.dll"), nullptr);
+  EXPECT_EQ(plat::LoadLibraryPath("libDynProbe.so"), nullptr);  // relative: refused
+  plat::SetAppDirForTesting("/nonexistent");
+  EXPECT_EQ(plat::LoadAppLibrary("DynProbe.dll"), nullptr);
+  plat::SetAppDirForTesting("");
+}
+
+TEST(AppDir, EndsWithASeparator) {
+  plat::SetAppDirForTesting("/opt/parvo");
+  EXPECT_EQ(plat::GetProgramDir(), "/opt/parvo/");
+  plat::SetAppDirForTesting("");
+  std::string dir = plat::GetProgramDir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+}
+
+}  // namespace

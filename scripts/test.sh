@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test under ctest.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+dir="$top/build-test"
+"$top/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Debug -DPARVO_SANITIZE=ON -DPARVO_TESTS=ON
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+jobs=$(( $(nproc 2>/dev/null || echo 2) * 2 ))
+cd "$dir"
+ctest --output-on-failure -j "$jobs" "$@"
