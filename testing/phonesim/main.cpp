@@ -1,0 +1,43 @@
+// phonesim: runs a simulated phone on a pseudo-terminal until interrupted.
+//   phonesim [--com COMn] [--port-dir DIR] [--mode diag|bootrom]
+// It prints the COM name and the device node it serves.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "testing/phonesim/standard_phone.h"
+
+namespace {
+volatile sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  phonesim::PhoneSim::Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string flag = argv[i];
+    if (flag == "--com") options.comName = argv[i + 1];
+    else if (flag == "--port-dir") options.portDir = argv[i + 1];
+    else if (flag == "--mode") options.startMode = std::strcmp(argv[i + 1], "bootrom") == 0 ? phonesim::Mode::BootRom : phonesim::Mode::Diag;
+    else {
+      std::fprintf(stderr, "usage: phonesim [--com COMn] [--port-dir DIR] [--mode diag|bootrom]\n");
+      return 2;
+    }
+  }
+  phonesim::PhoneSim sim(options);
+  phonesim::MakeStandardPhone(sim);
+  if (!sim.Start()) {
+    std::fprintf(stderr, "phonesim: cannot create the port\n");
+    return 1;
+  }
+  std::printf("%s %s\n", sim.ComName().c_str(), sim.DevicePath().c_str());
+  std::fflush(stdout);
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+  while (!g_stop) ::pause();
+  sim.Stop();
+  return 0;
+}

@@ -1,0 +1,308 @@
+#include "testing/phonesim/phonesim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/porttable.h"
+
+namespace phonesim {
+
+void Context::Reply(const Bytes& payload) { frames_.push_back(Frame(payload)); }
+void Context::ReplyRaw(const Bytes& bytes) { frames_.push_back(bytes); }
+void Context::SwitchMode(Mode mode) {
+  switchMode_ = true;
+  nextMode_ = mode;
+}
+void Context::Restart() { restart_ = true; }
+
+PhoneSim::PhoneSim() : PhoneSim(Options{}) {}
+
+PhoneSim::PhoneSim(Options options) : options_(std::move(options)), mode_(options_.startMode) {}
+
+PhoneSim::~PhoneSim() { Stop(); }
+
+void PhoneSim::Serve(Mode mode, std::shared_ptr<Side> side) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sides_[mode] = std::move(side);
+}
+
+std::string PhoneSim::DevicePath() const { return slavePath_; }
+
+bool PhoneSim::OpenPty() {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (master < 0) return false;
+  char name[128];
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+    ::close(master);
+    return false;
+  }
+  // The phone holds its own end of the slave open, raw, so the line never
+  // hangs up between the host's opens and nothing is echoed.
+  int hold = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (hold < 0) {
+    ::close(master);
+    return false;
+  }
+  termios t;
+  ::tcgetattr(hold, &t);
+  ::cfmakeraw(&t);
+  ::tcsetattr(hold, TCSANOW, &t);
+  std::lock_guard<std::mutex> lock(ioMutex_);
+  master_ = master;
+  slaveHold_ = hold;
+  slavePath_ = name;
+  deframer_ = Deframer{};
+  return true;
+}
+
+void PhoneSim::ClosePty() {
+  std::lock_guard<std::mutex> lock(ioMutex_);
+  if (slaveHold_ >= 0) ::close(slaveHold_);
+  if (master_ >= 0) ::close(master_);
+  slaveHold_ = master_ = -1;
+}
+
+bool PhoneSim::Start() {
+  if (running_) return true;
+  if (!OpenPty()) return false;
+  plat::PortTable table = options_.portDir.empty() ? plat::PortTable() : plat::PortTable(options_.portDir);
+  if (options_.comName.empty()) {
+    comName_ = table.Assign(slavePath_);
+  } else {
+    comName_ = options_.comName;
+    if (!table.Link(comName_, slavePath_)) comName_.clear();
+  }
+  if (comName_.empty()) {
+    ClosePty();
+    return false;
+  }
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void PhoneSim::Stop() {
+  if (!running_.exchange(false)) return;
+  if (thread_.joinable()) thread_.join();
+  ClosePty();
+  plat::PortTable table = options_.portDir.empty() ? plat::PortTable() : plat::PortTable(options_.portDir);
+  if (table.Resolve(comName_) == slavePath_) table.Unlink(comName_);
+}
+
+Mode PhoneSim::CurrentMode() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return mode_;
+}
+
+void PhoneSim::SetMode(Mode mode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  mode_ = mode;
+}
+
+void PhoneSim::AddFault(const Fault& fault) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.Add(fault);
+}
+
+void PhoneSim::ClearFaults() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.Clear();
+}
+
+std::vector<LogEntry> PhoneSim::Log() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return log_;
+}
+
+void PhoneSim::ClearLog() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.clear();
+}
+
+std::vector<int> PhoneSim::LoggedCodes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<int> codes;
+  for (auto& e : log_) {
+    if (e.crcOk) codes.push_back(e.code());
+  }
+  return codes;
+}
+
+int PhoneSim::RestartCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return restarts_;
+}
+
+void PhoneSim::Unplug() { unplugRequest_ = true; }
+void PhoneSim::Replug() { ++replugRequest_; }
+
+void PhoneSim::WriteAll(const Bytes& bytes) {
+  std::lock_guard<std::mutex> lock(ioMutex_);
+  size_t done = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (master_ >= 0 && done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+    ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else {
+      pollfd p{master_, POLLOUT, 0};
+      ::poll(&p, 1, 20);
+    }
+  }
+}
+
+bool PhoneSim::HandleFrame(const InFrame& frame) {
+  std::vector<Bytes> out;
+  const Fault* fault = nullptr;
+  Fault faultCopy;
+  std::unique_lock<std::mutex> lock(mutex_);
+  Context context(mode_, model_);
+  log_.push_back({mode_, frame.crcOk ? frame.payload : frame.raw, frame.crcOk});
+  if (!frame.crcOk || frame.payload.empty()) return false;  // noise, AT text and broken frames go unanswered
+  int code = frame.payload[0];
+  if ((fault = faults_.Match(mode_, code))) faultCopy = *fault;
+  bool skip = fault && !faultCopy.carryOut &&
+              (faultCopy.kind == FaultKind::NoReply || faultCopy.kind == FaultKind::ErrorReply ||
+               faultCopy.kind == FaultKind::HangUp);
+  auto side = sides_.find(mode_);
+  if (!skip && side != sides_.end() && side->second) side->second->Handle(frame.payload, context);
+  if (context.switchMode_) mode_ = context.nextMode_;
+  lock.unlock();
+  Deliver(context, fault ? &faultCopy : nullptr, context.frames_);
+  if (context.restart_) DoRestart();
+  return context.restart_;
+}
+
+void PhoneSim::Deliver(Context& context, const Fault* fault, const std::vector<Bytes>& frames) {
+  (void)context;
+  if (!fault) {
+    for (auto& f : frames) WriteAll(f);
+    return;
+  }
+  auto sleepMs = [](int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  };
+  switch (fault->kind) {
+    case FaultKind::NoReply:
+      return;
+    case FaultKind::ErrorReply:
+      WriteAll(Frame(fault->reply));
+      return;
+    case FaultKind::HangUp:
+      ClosePty();
+      return;
+    case FaultKind::Delayed:
+      sleepMs(fault->delayMs);
+      for (auto& f : frames) WriteAll(f);
+      return;
+    case FaultKind::JunkFirst:
+      for (int i = 0; i < fault->count; ++i) WriteAll(Frame(fault->reply.empty() ? Bytes{0x55} : fault->reply));
+      for (auto& f : frames) WriteAll(f);
+      return;
+    case FaultKind::TwoFrames: {
+      Bytes both;
+      for (auto& f : frames) both.insert(both.end(), f.begin(), f.end());
+      Bytes extra = Frame(fault->reply.empty() ? Bytes{0x55} : fault->reply);
+      both.insert(both.end(), extra.begin(), extra.end());
+      WriteAll(both);
+      return;
+    }
+    case FaultKind::Fragmented:
+      for (auto& f : frames) {
+        size_t step = fault->count > 0 ? static_cast<size_t>(fault->count) : 1;
+        for (size_t at = 0; at < f.size(); at += step) {
+          WriteAll(Bytes(f.begin() + static_cast<long>(at), f.begin() + static_cast<long>(std::min(f.size(), at + step))));
+          sleepMs(fault->delayMs);
+        }
+      }
+      return;
+    case FaultKind::BadCrc:
+    case FaultKind::NoOpeningFlag:
+      // Re-frame the replies: undo the framing to get at the payloads.
+      for (auto& f : frames) {
+        Deframer d;
+        std::vector<InFrame> parts;
+        d.Feed(f.data(), f.size(), parts);
+        for (auto& p : parts) {
+          FrameOptions o;
+          o.corruptCrc = fault->kind == FaultKind::BadCrc;
+          o.openingFlag = fault->kind != FaultKind::NoOpeningFlag;
+          WriteAll(Frame(p.payload, o));
+        }
+      }
+      return;
+  }
+}
+
+void PhoneSim::DoRestart() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++restarts_;
+    for (auto& [mode, side] : sides_) {
+      if (side) side->OnRestart(model_);
+    }
+  }
+  if (options_.hangUpOnRestart) ClosePty();
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.restartAwayMs);
+  while (running_ && std::chrono::steady_clock::now() < until) {
+    if (!options_.hangUpOnRestart) {
+      // Still plugged in but deaf: what arrives is lost.
+      std::lock_guard<std::mutex> lock(ioMutex_);
+      char buf[4096];
+      while (master_ >= 0 && ::read(master_, buf, sizeof buf) > 0) {
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mode_ = Mode::Diag;
+  }
+  if (options_.hangUpOnRestart) Replug();
+  deframer_ = Deframer{};
+}
+
+void PhoneSim::Run() {
+  while (running_) {
+    if (unplugRequest_.exchange(false)) ClosePty();
+    if (replugRequest_ > 0) {
+      --replugRequest_;
+      ClosePty();
+      if (OpenPty()) {
+        plat::PortTable table =
+            options_.portDir.empty() ? plat::PortTable() : plat::PortTable(options_.portDir);
+        table.Link(comName_, slavePath_);
+      }
+    }
+    int fd;
+    {
+      std::lock_guard<std::mutex> lock(ioMutex_);
+      fd = master_;
+    }
+    if (fd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
+    std::uint8_t buf[65536];
+    ssize_t n;
+    {
+      std::lock_guard<std::mutex> lock(ioMutex_);
+      n = master_ == fd ? ::read(fd, buf, sizeof buf) : -1;
+    }
+    if (n <= 0) continue;
+    std::vector<InFrame> frames;
+    deframer_.Feed(buf, static_cast<size_t>(n), frames);
+    for (auto& f : frames) {
+      if (HandleFrame(f)) break;
+    }
+  }
+}
+
+}  // namespace phonesim

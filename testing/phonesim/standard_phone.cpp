@@ -1,0 +1,13 @@
+#include "testing/phonesim/standard_phone.h"
+
+#include "testing/phonesim/echo_side.h"
+
+namespace phonesim {
+
+void MakeStandardPhone(PhoneSim& sim) {
+  // The protocol sides take these modes over as they are written.
+  auto echo = std::make_shared<EchoSide>();
+  for (Mode m : {Mode::Diag, Mode::BootRom, Mode::RamLoader, Mode::Streaming}) sim.Serve(m, echo);
+}
+
+}  // namespace phonesim

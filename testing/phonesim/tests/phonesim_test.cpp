@@ -1,0 +1,211 @@
+#include "testing/phonesim/phonesim.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/porttable.h"
+#include "platform/serialport.h"
+#include "testing/phonesim/echo_side.h"
+#include "testing/phonesim/sim_crc.h"
+#include "testing/support/tempdir.h"
+
+namespace phonesim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Talks to the phone the way a host does: through the port table and a
+// serial port.
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PhoneSim::Options o;
+    o.portDir = dir.Path();
+    o.comName = "COM5";
+    o.restartAwayMs = 100;
+    sim = std::make_unique<PhoneSim>(o);
+    auto echo = std::make_shared<EchoSide>();
+    for (Mode m : {Mode::Diag, Mode::BootRom, Mode::RamLoader, Mode::Streaming}) sim->Serve(m, echo);
+    ASSERT_TRUE(sim->Start());
+    Open();
+  }
+  void TearDown() override {
+    if (port != INVALID_HANDLE_VALUE) plat::CloseHandle(port);
+  }
+  void Open() {
+    port = plat::OpenSerialDevice(plat::PortTable(dir.Path()).Resolve("COM5"));
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  }
+  void Send(const Bytes& bytes) {
+    ASSERT_EQ(plat::WritePort(port, bytes.data(), bytes.size(), 3000, nullptr), plat::IoResult::Ok);
+  }
+  // Everything that arrives within ms.
+  Bytes Receive(int ms) {
+    Bytes out;
+    auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) {
+      if (plat::WaitPortInput(port, 20, nullptr) != plat::IoResult::Ok) continue;
+      std::uint8_t buf[4096];
+      long n = plat::ReadPort(port, buf, sizeof buf);
+      if (n < 0) break;
+      out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+  }
+  std::vector<InFrame> Frames(const Bytes& bytes) {
+    std::vector<InFrame> frames;
+    Deframer d;
+    d.Feed(bytes.data(), bytes.size(), frames);
+    return frames;
+  }
+
+  testsupport::TempDir dir;
+  std::unique_ptr<PhoneSim> sim;
+  HANDLE port = INVALID_HANDLE_VALUE;
+};
+
+TEST(SimFraming, CheckValueAndEscapes) {
+  const char* digits = "123456789";
+  EXPECT_EQ(FrameCheck(reinterpret_cast<const std::uint8_t*>(digits), 9), 0x906E);
+  EXPECT_EQ(Frame({0x06}), (Bytes{0x7E, 0x06, 0x4E, 0x95, 0x7E}));
+  EXPECT_EQ(Frame({0x02}), (Bytes{0x7E, 0x02, 0x6A, 0xD3, 0x7E}));
+  Bytes framed = Frame({0x7E, 0x7D});
+  EXPECT_EQ(Bytes(framed.begin(), framed.begin() + 5), (Bytes{0x7E, 0x7D, 0x5E, 0x7D, 0x5D}));
+  std::vector<InFrame> back;
+  Deframer d;
+  d.Feed(framed.data(), framed.size(), back);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_TRUE(back[0].crcOk);
+  EXPECT_EQ(back[0].payload, (Bytes{0x7E, 0x7D}));
+}
+
+TEST_F(SimTest, AnswersAFramedRequestAndLogsIt) {
+  Send(Frame({0x06}));
+  auto frames = Frames(Receive(300));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].payload, Bytes{0x06});
+  EXPECT_EQ(sim->LoggedCodes(), std::vector<int>{0x06});
+}
+
+TEST_F(SimTest, TextBeforeAFlagIsLoggedButNotAnswered) {
+  Send(ToBytes("AT$QCDMG\r\x7E"));
+  EXPECT_TRUE(Receive(150).empty());
+  auto log = sim->Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_FALSE(log[0].crcOk);
+  EXPECT_EQ(log[0].payload, ToBytes("AT$QCDMG\r"));
+}
+
+TEST_F(SimTest, SwitchesModesAndComesBackInDiagModeUnderANewNodeAfterARestart) {
+  Send(Frame({0x7A, static_cast<std::uint8_t>(Mode::BootRom)}));
+  Receive(100);
+  EXPECT_EQ(sim->CurrentMode(), Mode::BootRom);
+  Send(Frame({0x7B}));
+  Receive(100);
+  // The line dropped; the phone comes back under the same COM name.
+  for (int i = 0; i < 100 && sim->RestartCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(sim->RestartCount(), 1);
+  EXPECT_EQ(sim->CurrentMode(), Mode::Diag);
+  plat::CloseHandle(port);
+  Open();
+  Send(Frame({0x01, 0x02}));
+  auto frames = Frames(Receive(300));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].payload, (Bytes{0x01, 0x02}));
+}
+
+struct FaultCase {
+  const char* name;
+  Fault fault;
+  // What the host sees for request 0x10 0xAA.
+  std::vector<Bytes> payloads;
+  bool crcOk;
+  bool carriedOut;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class SimFaultTest : public SimTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SimFaultTest, AppliesTheFaultToTheMatchingRequestOnly) {
+  const FaultCase& c = GetParam();
+  Fault f = c.fault;
+  f.mode = Mode::Diag;
+  f.code = 0x10;
+  sim->AddFault(f);
+  Send(Frame({0x10, 0xAA}));
+  Bytes got = Receive(400);
+  auto frames = Frames(got);
+  ASSERT_EQ(frames.size(), c.payloads.size()) << c.name;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].payload, c.payloads[i]) << c.name;
+    EXPECT_EQ(frames[i].crcOk, c.crcOk) << c.name;
+  }
+  if (f.kind == FaultKind::NoOpeningFlag) {
+    ASSERT_FALSE(got.empty());
+    EXPECT_NE(got[0], 0x7E);
+  }
+  // The next request is answered normally.
+  Send(Frame({0x10, 0xBB}));
+  auto next = Frames(Receive(300));
+  ASSERT_EQ(next.size(), 1u) << c.name;
+  EXPECT_EQ(next[0].payload, (Bytes{0x10, 0xBB}));
+}
+
+Fault Make(FaultKind kind, Bytes reply = {}, int count = 1, int delayMs = 0) {
+  Fault f;
+  f.kind = kind;
+  f.reply = std::move(reply);
+  f.count = count;
+  f.delayMs = delayMs;
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SimFaultTest,
+    ::testing::Values(
+        FaultCase{"silent", Make(FaultKind::NoReply), {}, true, false},
+        FaultCase{"error", Make(FaultKind::ErrorReply, {0x03}), {{0x03}}, true, false},
+        FaultCase{"badcrc", Make(FaultKind::BadCrc), {{0x10, 0xAA}}, false, true},
+        FaultCase{"junk", Make(FaultKind::JunkFirst, {0x13}, 3), {{0x13}, {0x13}, {0x13}, {0x10, 0xAA}}, true, true},
+        FaultCase{"fragments", Make(FaultKind::Fragmented, {}, 2, 10), {{0x10, 0xAA}}, true, true},
+        FaultCase{"delayed", Make(FaultKind::Delayed, {}, 1, 100), {{0x10, 0xAA}}, true, true},
+        FaultCase{"noflag", Make(FaultKind::NoOpeningFlag), {{0x10, 0xAA}}, true, true},
+        FaultCase{"two", Make(FaultKind::TwoFrames, {0x44}), {{0x10, 0xAA}, {0x44}}, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimTest, FaultsCountOccurrences) {
+  Fault f;
+  f.code = 0x10;
+  f.occurrence = 2;
+  f.times = 2;
+  f.kind = FaultKind::NoReply;
+  sim->AddFault(f);
+  std::vector<size_t> answered;
+  for (int i = 0; i < 4; ++i) {
+    Send(Frame({0x10}));
+    answered.push_back(Frames(Receive(120)).size());
+  }
+  EXPECT_EQ(answered, (std::vector<size_t>{1, 0, 0, 1}));
+}
+
+TEST_F(SimTest, AHangUpDropsTheLineUntilReplugged) {
+  Fault f;
+  f.code = 0x10;
+  f.kind = FaultKind::HangUp;
+  sim->AddFault(f);
+  Send(Frame({0x10}));
+  EXPECT_EQ(plat::WaitPortInput(port, 1000, nullptr), plat::IoResult::Failed);
+  sim->Replug();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  plat::CloseHandle(port);
+  Open();
+  Send(Frame({0x11}));
+  EXPECT_EQ(Frames(Receive(300)).size(), 1u);
+}
+
+}  // namespace
+}  // namespace phonesim
