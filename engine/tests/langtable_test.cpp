@@ -1,0 +1,176 @@
+#include "engine/common/langtable.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/common/formatspec.h"
+#include "engine/common/stringtable.h"
+#include "platform/appdir.h"
+#include "testing/support/tempdir.h"
+
+namespace {
+
+struct LineCase {
+  const char* file;
+  int id;
+  std::optional<std::string> text;  // nullopt: nothing stored under id
+};
+
+TEST(LangTableFile, LineRules) {
+  const std::string longLine = "40;;;" + std::string(1019, 'x');  // 1024 characters
+  const LineCase cases[] = {
+      {"12;;;a;;;b\n", 12, "a;;;b"},
+      {" 7 ;;;x\n", 7, "x"},
+      {"abc;;;x\n", 0, "x"},
+      {"+8;;;plus\n", 8, "plus"},
+      {"20;;;\n", 20, std::nullopt},
+      {";;;x\n", 0, std::nullopt},
+      {"21 no separator\n", 21, std::nullopt},
+      {"\n\n22;;;after blanks", 22, "after blanks"},
+      {"30;;;one\\ntwo\n", 30, "one\ntwo"},
+      {"31;;;crlf\r\n", 31, "crlf"},
+      {"32;;;a\rb\rc\n", 32, "ab\rc"},        // only the first CR goes
+      {"33;;;\r\r\n", 33, std::nullopt},     // empty once its CR is gone
+      {"34;;;old\n34;;;new\n", 34, "new"},
+      {"35;;;kept\n35;;;\n", 35, "kept"},   // an empty later line does not replace
+      {"36;;;\\\\n\n", 36, "\\\n"},
+      {"99999999999;;;big\n", 2147483647, "big"},
+  };
+  for (const auto& c : cases) {
+    CLangTable table;
+    table.Load(c.file);
+    const std::string* got = table.Find(c.id);
+    if (c.text) {
+      ASSERT_NE(got, nullptr) << c.file;
+      EXPECT_EQ(*got, *c.text) << c.file;
+    } else {
+      EXPECT_EQ(got, nullptr) << c.file;
+    }
+  }
+  CLangTable table;
+  table.Load(longLine + "\n41;;;next\n");
+  EXPECT_EQ(table.Find(40), nullptr);
+  ASSERT_NE(table.Find(41), nullptr);
+  EXPECT_EQ(*table.Find(41), "next");
+}
+
+TEST(LangTableFile, MissingFileLeavesTableEmpty) {
+  CLangTable table;
+  EXPECT_FALSE(table.LoadFile("/nonexistent/resource.txt"));
+  EXPECT_EQ(table.Find(0), nullptr);
+}
+
+TEST(BuiltinStrings, ExactTextsAcrossTheTable) {
+  const std::pair<int, const char*> cases[] = {
+      {104, "Save-Download"},
+      {157, "Found phone!"},
+      {174, "Downloading app(0x%x/0x%x)..."},
+      {195, "Restore %s(%d) fail!"},
+      {209, "The config file is broken,please reinstall software!"},
+      {320, "Can not known boot system!"},
+      {331, "The rom space(%fM) is not enough to download the file!"},
+      {512, "The operator is complate,the new version is : "},
+      {522, "Format filesystem fail!!"},
+      {57344, "Parvo"},
+  };
+  for (const auto& [id, text] : cases) {
+    const char* got = FindBuiltinString(id);
+    ASSERT_NE(got, nullptr) << id;
+    EXPECT_STREQ(got, text) << id;
+  }
+  for (int id : {0, 103, 107, 342, 343, 344, 523, 70000}) EXPECT_EQ(FindBuiltinString(id), nullptr) << id;
+}
+
+TEST(FormatArguments, KindsAndRefusals) {
+  struct Case {
+    const char* format;
+    bool usable;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {
+      {"plain text", true, {}},
+      {"100%% done", true, {}},
+      {"Downloading(0x%x/0x%08X)", true, {"int", "int"}},
+      {"Restore %s(%d) fail!", true, {"str", "int"}},
+      {"%-5.2ld %lld %hd %c", true, {"lint", "llint", "int", "int"}},
+      {"%*d %.*s", true, {"int", "int", "int", "str"}},
+      {"(%fM) %Lg %p", true, {"double", "Ldouble", "ptr"}},
+      {"%n", false, {}},
+      {"%1$s", false, {}},
+      {"ends in %", false, {}},
+      {"%k", false, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> kinds;
+    EXPECT_EQ(FormatArguments(c.format, kinds), c.usable) << c.format;
+    if (c.usable) {
+      EXPECT_EQ(kinds, c.kinds) << c.format;
+    }
+  }
+  EXPECT_TRUE(SameFormatArguments("Ram (0x%X of 0x%x)", "Downloading ram(0x%x/0x%x)..."));
+  EXPECT_FALSE(SameFormatArguments("Ram %s", "Downloading ram(0x%x/0x%x)..."));
+  EXPECT_FALSE(SameFormatArguments("Ram 0x%x", "Downloading ram(0x%x/0x%x)..."));
+  EXPECT_FALSE(SameFormatArguments("%x %x %n", "%x %x"));
+}
+
+// GetResString reads resource/resource.txt in the program folder once.
+class ResString : public ::testing::Test {
+ protected:
+  void Use(const std::string& file) {
+    dir.Write("resource/resource.txt", file);
+    plat::SetAppDirForTesting(dir.Path());
+    DestroyLangTable();
+  }
+  void TearDown() override {
+    UseBuiltinStringTable(true);
+    plat::SetAppDirForTesting("");
+    DestroyLangTable();
+  }
+  testsupport::TempDir dir;
+};
+
+TEST_F(ResString, FileThenBuiltinThenEmpty) {
+  Use("157;;;Telefon gefunden!\n"
+      "159;;;\n"
+      "164;;;RAM (0x%x von 0x%x)\\n\n"   // same arguments: used
+      "165;;;RAM fail %s\n"             // would read a string where a number was passed
+      "174;;;app %x %x %n\n"
+      "176;;;100%\n"                    // the built-in text is no format: taken as it is
+      "342;;;Folder missing %s\n"       // no built-in text to compare with
+      "600;;;extra\n");
+  EXPECT_EQ(GetResString(157), "Telefon gefunden!");
+  EXPECT_EQ(GetResString(159), "Can not open port!");
+  EXPECT_EQ(GetResString(164), "RAM (0x%x von 0x%x)\n");
+  EXPECT_EQ(GetResString(165), "Download ram fail!(0x%x/0x%x)");
+  EXPECT_EQ(GetResString(174), "Downloading app(0x%x/0x%x)...");
+  EXPECT_EQ(GetResString(176), "100%");
+  EXPECT_EQ(GetResString(342), "Folder missing %s");
+  EXPECT_EQ(GetResString(600), "extra");
+  EXPECT_EQ(GetResString(601), "");
+}
+
+TEST_F(ResString, FileReadOnceUntilDestroyed) {
+  Use("157;;;first\n");
+  EXPECT_EQ(GetResString(157), "first");
+  dir.Write("resource/resource.txt", "157;;;second\n");
+  EXPECT_EQ(GetResString(157), "first");
+  DestroyLangTable();
+  EXPECT_EQ(GetResString(157), "second");
+}
+
+TEST_F(ResString, MissingFileGivesBuiltinTexts) {
+  plat::SetAppDirForTesting(dir.Path());
+  DestroyLangTable();
+  EXPECT_EQ(GetResString(189), "Download successfully!");
+}
+
+TEST_F(ResString, WithoutBuiltinTableOnlyTheFileAnswers) {
+  Use("343;;;Rebooting to fastboot...\n165;;;bad %s\n");
+  UseBuiltinStringTable(false);
+  EXPECT_EQ(GetResString(343), "Rebooting to fastboot...");
+  EXPECT_EQ(GetResString(157), "");
+  EXPECT_EQ(GetResString(165), "Download ram fail!(0x%x/0x%x)");
+}
+
+}  // namespace
