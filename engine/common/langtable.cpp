@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <climits>
 #include <mutex>
 
 #include "engine/common/appfolder.h"
 #include "engine/common/formatspec.h"
+#include "engine/common/numtext.h"
 #include "engine/common/stringtable.h"
 #include "platform/text.h"
 
@@ -21,13 +21,6 @@
 namespace {
 
 constexpr size_t kMaxLine = 1023;
-
-int ParseId(const std::string& text) {
-  long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 std::string Unescape(std::string text) {
   size_t cr = text.find('\r');
@@ -83,7 +76,7 @@ void CLangTable::Load(std::string_view bytes) {
     if (sep == std::string::npos || sep == 0) continue;
     std::string text = Unescape(line.substr(sep + 3));
     if (text.empty()) continue;
-    texts_[ParseId(line.substr(0, sep))] = std::move(text);
+    texts_[LeadingInt(std::string_view(line).substr(0, sep))] = std::move(text);
   }
 }
 
