@@ -8,35 +8,19 @@
 #include <string>
 #include <thread>
 
-#include "platform/event.h"
-#include "platform/handle.h"
-#include "platform/serialport.h"
-#include "platform/timing.h"
-#include "testing/support/pty.h"
+#include "protocol/tests/pty_port.h"
 
 namespace ferrel {
 namespace {
 
-std::string S(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
+using ferrel_test::S;
 
-// A link attached to one end of a pseudo-terminal; the test plays the phone
-// on the other end. Time-outs are scaled down so a wait that must run out
-// runs out quickly.
-class FrameLinkTest : public ::testing::Test {
+// A link attached to a pseudo-terminal port; the test plays the phone.
+class FrameLinkTest : public ferrel_test::PtyPortTest {
  protected:
   void SetUp() override {
-    stop = plat::CreateEvent();
-    port = plat::OpenSerialDevice(pty.SlavePath());
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
     link.Attach(port);
-  }
-  void TearDown() override {
-    plat::CloseHandle(port);
-    plat::CloseHandle(stop);
   }
   // Receives on another thread while the test sends.
   std::future<bool> ReceiveAsync(DWORD timeoutMs) {
@@ -46,11 +30,6 @@ class FrameLinkTest : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(link.Reply()), link.ReplyLength());
   }
 
-  plat::RealClock fastIo{1.0, 0.01, 20};
-  plat::ScopedTiming timing{fastIo};
-  testsupport::PtyPair pty;
-  HANDLE stop = nullptr;
-  HANDLE port = INVALID_HANDLE_VALUE;
   FrameLink link{stop};
 };
 
