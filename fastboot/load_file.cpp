@@ -14,14 +14,14 @@ struct FileCloser {
 
 }  // namespace
 
-bool ReadWhole(std::FILE* file, std::uint8_t* buffer, std::uint64_t size, ReadFn read) {
+bool ReadWhole(std::FILE* file, std::uint8_t* buffer, std::uint64_t size, ReadFn read, std::size_t blockSize) {
   errno = 0;
   if (read(buffer, 1, size, file) == size) return true;
   if (errno != ENOMEM) return false;
   if (std::fseek(file, 0, SEEK_SET) != 0) return false;
   std::clearerr(file);
   for (std::uint64_t done = 0; done < size;) {
-    std::size_t block = size - done < kReadBlock ? static_cast<std::size_t>(size - done) : kReadBlock;
+    std::size_t block = size - done < blockSize ? static_cast<std::size_t>(size - done) : blockSize;
     if (read(buffer + done, 1, block, file) != block) return false;
     done += block;
   }

@@ -24,7 +24,8 @@ LoadedFile load_file(const char* path);
 using ReadFn = std::size_t (*)(void* buffer, std::size_t size, std::size_t count, std::FILE* file);
 
 // Reads size bytes from the start of the file: in one read, and when that
-// runs out of memory, again in blocks of kReadBlock.
-bool ReadWhole(std::FILE* file, std::uint8_t* buffer, std::uint64_t size, ReadFn read = std::fread);
+// runs out of memory, again in blocks.
+bool ReadWhole(std::FILE* file, std::uint8_t* buffer, std::uint64_t size, ReadFn read = std::fread,
+               std::size_t blockSize = kReadBlock);
 
 }  // namespace quarrin

@@ -75,6 +75,7 @@ HandleTable& Table() {
 }
 
 std::atomic<Backend*> g_backend{nullptr};
+std::atomic<std::size_t> g_staleCloses{0};
 
 template <class T>
 T* Get(ADBAPIHANDLE handle, std::shared_ptr<Object>& hold) {
@@ -141,6 +142,8 @@ Backend& CurrentBackend() {
 void SetBackend(Backend* backend) { g_backend.store(backend); }
 
 std::size_t OpenHandleCount() { return Table().Count(); }
+
+std::size_t StaleCloseCount() { return g_staleCloses.load(); }
 
 }  // namespace usbapi
 
@@ -240,6 +243,9 @@ bool AdbReadEndpointSync(ADBAPIHANDLE endpoint, void* buffer, unsigned long leng
 }
 
 bool AdbCloseHandle(ADBAPIHANDLE handle) {
-  if (!Table().Remove(handle)) return Fail(EBADF);
+  if (!Table().Remove(handle)) {
+    ++g_staleCloses;
+    return Fail(EBADF);
+  }
   return true;
 }

@@ -53,7 +53,10 @@ class ScopedBackend {
   ScopedBackend& operator=(const ScopedBackend&) = delete;
 };
 
-// Handles of the API that are open now (of every kind); for leak checks.
+// Handles of the API that are open now (of every kind), and the closes so far
+// of a handle that was not open; for checks that each handle is released
+// exactly once.
 std::size_t OpenHandleCount();
+std::size_t StaleCloseCount();
 
 }  // namespace usbapi

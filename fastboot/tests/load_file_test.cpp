@@ -49,7 +49,8 @@ TEST(QuarrinLoadFile, RefusesWhatCannotBeAnImage) {
   EXPECT_TRUE(Lines().empty());
 }
 
-// A read too large for the system's resources is done again in 10 MiB blocks.
+// A read too large for the system's resources is done again in blocks (small
+// ones here, to keep the file small).
 int g_failOver;      // a read larger than this fails with g_error
 int g_error;
 int g_failBlockNo;   // this block read (1-based) fails; 0: none
@@ -72,9 +73,10 @@ std::size_t FakeRead(void* buffer, std::size_t size, std::size_t count, std::FIL
 
 TEST(QuarrinLoadFile, ReadsInBlocksWhenOneReadIsTooLarge) {
   testsupport::TempDir dir;
-  const std::size_t size = 2 * quarrin::kReadBlock + 12345;
+  const std::size_t block = 4096;
+  const std::size_t size = 2 * block + 1234;
   std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 4099);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
   std::string path = dir.Write("system.img", bytes);
   struct Case {
     const char* what;
@@ -83,12 +85,12 @@ TEST(QuarrinLoadFile, ReadsInBlocksWhenOneReadIsTooLarge) {
     bool ok;
     std::vector<std::size_t> reads;
   } cases[] = {
-      {"out of resources: blocks", ENOMEM, 0, true, {size, quarrin::kReadBlock, quarrin::kReadBlock, 12345}},
+      {"out of resources: blocks", ENOMEM, 0, true, {size, block, block, 1234}},
       {"another error: no second try", EIO, 0, false, {size}},
-      {"a failing block", ENOMEM, 2, false, {size, quarrin::kReadBlock, quarrin::kReadBlock}},
+      {"a failing block", ENOMEM, 2, false, {size, block, block}},
   };
   for (const Case& c : cases) {
-    g_failOver = static_cast<int>(quarrin::kReadBlock);
+    g_failOver = static_cast<int>(block);
     g_error = c.error;
     g_failBlockNo = c.failBlock;
     g_blocks = 0;
@@ -96,7 +98,7 @@ TEST(QuarrinLoadFile, ReadsInBlocksWhenOneReadIsTooLarge) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::vector<std::uint8_t> buffer(size);
-    EXPECT_EQ(quarrin::ReadWhole(f, buffer.data(), size, FakeRead), c.ok) << c.what;
+    EXPECT_EQ(quarrin::ReadWhole(f, buffer.data(), size, FakeRead, block), c.ok) << c.what;
     std::fclose(f);
     EXPECT_EQ(g_reads, c.reads) << c.what;
     if (c.ok) {

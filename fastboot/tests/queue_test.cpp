@@ -239,6 +239,7 @@ TEST(QuarrinQueue, AFailureStopsTheRunAndReleasesTheDeviceOnce) {
   param.BootPath = dir.Write("boot.img", Bytes(1500, 2));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail.back().text);
+    std::size_t staleCloses = usbapi::StaleCloseCount();
     Bench bench;
     bench.device.AddScript(c.script);
     Lines().clear();
@@ -251,6 +252,7 @@ TEST(QuarrinQueue, AFailureStopsTheRunAndReleasesTheDeviceOnce) {
     EXPECT_EQ(bench.bus.Opens(bench.name), 1);
     EXPECT_EQ(bench.bus.Closes(bench.name), 1);
     EXPECT_EQ(usbapi::OpenHandleCount(), 0u);
+    EXPECT_EQ(usbapi::StaleCloseCount(), staleCloses) << "no handle is closed twice";
   }
 }
 

@@ -117,8 +117,10 @@ TEST_F(AdbApi, StaleHandlesAndGoneDevicesFailCleanly) {
   ADBAPIHANDLE iface = AdbCreateInterfaceByName(name.c_str());
   ADBAPIHANDLE out = AdbOpenDefaultBulkWriteEndpoint(iface);
   ASSERT_TRUE(AdbCloseHandle(iface));
+  std::size_t stale = usbapi::StaleCloseCount();
   EXPECT_FALSE(AdbCloseHandle(iface));
   EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(usbapi::StaleCloseCount(), stale + 1);
   USB_DEVICE_DESCRIPTOR dd;
   EXPECT_FALSE(AdbGetUsbDeviceDescriptor(iface, &dd));
   EXPECT_EQ(errno, EBADF);
