@@ -13,7 +13,8 @@ enum class FaultKind {
   NoReply,        // the request gets no answer
   ErrorReply,     // the request is answered with `reply` instead
   BadCrc,         // the reply's CRC is wrong
-  JunkFirst,      // `count` unrelated frames (payload `reply`, default 0x55) precede the reply
+  JunkFirst,      // `count` unrelated frames (payload `reply`, default 0x55), each followed
+                  // by a pause of `delayMs`, precede the reply
   Fragmented,     // the reply goes out in pieces of `count` bytes, `delayMs` apart
   Delayed,        // the reply goes out after `delayMs`
   NoOpeningFlag,  // the reply lacks its opening flag

@@ -201,7 +201,10 @@ void PhoneSim::Deliver(Context& context, const Fault* fault, const std::vector<B
       for (auto& f : frames) WriteAll(f);
       return;
     case FaultKind::JunkFirst:
-      for (int i = 0; i < fault->count; ++i) WriteAll(Frame(fault->reply.empty() ? Bytes{0x55} : fault->reply));
+      for (int i = 0; i < fault->count; ++i) {
+        WriteAll(Frame(fault->reply.empty() ? Bytes{0x55} : fault->reply));
+        sleepMs(fault->delayMs);
+      }
       for (auto& f : frames) WriteAll(f);
       return;
     case FaultKind::TwoFrames: {
