@@ -1,0 +1,54 @@
+// A DownloadCallback that records every event, for tests of the plug-ins.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/wintypes.h"
+#include "plugins/common/download_callback.h"
+
+namespace plugintest {
+
+struct Event {
+  Event(int code, DWORD a = 0, DWORD b = 0, DWORD c = 0, std::string text = "")
+      : code(code), a(a), b(b), c(c), text(std::move(text)) {}
+  int code;
+  DWORD a, b, c;
+  std::string text;
+  bool operator==(const Event&) const = default;
+};
+
+inline void PrintTo(const Event& e, std::ostream* os) {
+  *os << "{" << e.code << ", 0x" << std::hex << e.a << ", 0x" << e.b << ", 0x" << e.c << std::dec;
+  if (!e.text.empty()) *os << ", \"" << e.text << "\"";
+  *os << "}";
+}
+
+class EventRecorder {
+ public:
+  static void Callback(int code, DWORD a, DWORD b, DWORD c, const char* text, void* context) {
+    static_cast<EventRecorder*>(context)->events.push_back({code, a, b, c, text ? text : "(null)"});
+  }
+  DownloadCallback callback() const { return &Callback; }
+  void* context() { return this; }
+
+  std::vector<int> Codes() const {
+    std::vector<int> codes;
+    for (const auto& e : events) codes.push_back(e.code);
+    return codes;
+  }
+  // The events with one of the codes, in order.
+  std::vector<Event> Only(std::initializer_list<int> codes) const {
+    std::vector<Event> out;
+    for (const auto& e : events)
+      for (int c : codes)
+        if (e.code == c) out.push_back(e);
+    return out;
+  }
+
+  std::vector<Event> events;
+};
+
+}  // namespace plugintest
