@@ -1,0 +1,51 @@
+#include "app/tests/progfolder.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "engine/common/configcode.h"
+#include "engine/common/registryvalues.h"
+#include "platform/appdir.h"
+#include "platform/registry.h"
+
+TestProgramFolder::TestProgramFolder(const std::map<std::string, std::string>& keys, bool broken) {
+  WriteConfig(keys, broken);
+  MakePageKeys(RegistryFile());
+  plat::RegistryStore store(RegistryFile());
+  for (const char* page : {kRegDownloadPage, kRegExDownloadPage}) {
+    store.CreateKey(std::string(page) + "\\AppFileList");
+    store.CreateKey(std::string(page) + "\\BootFileList");
+  }
+  dir_.MakeDir("ports");
+  dir_.MakeDir("locks");
+  for (const char* sub : {"App", "Boot", "Ram", "Backup", "resource"}) dir_.MakeDir(sub);
+  plat::SetAppDirForTesting(Dir());
+  ::setenv("PARVO_REGISTRY_FILE", RegistryFile().c_str(), 1);
+  ::setenv("PARVO_PORT_DIR", PortDir().c_str(), 1);
+  ::setenv("PARVO_LOCK_DIR", (dir_ / "locks").c_str(), 1);
+}
+
+TestProgramFolder::~TestProgramFolder() {
+  plat::SetAppDirForTesting("");
+  ::unsetenv("PARVO_REGISTRY_FILE");
+  ::unsetenv("PARVO_PORT_DIR");
+  ::unsetenv("PARVO_LOCK_DIR");
+}
+
+void TestProgramFolder::WriteConfig(const std::map<std::string, std::string>& keys, bool broken) const {
+  std::map<std::string, std::map<std::string, std::string>> sections;
+  sections["FUNCTION"];
+  sections["INTERFACE"];
+  for (const auto& [path, value] : keys) {
+    auto slash = path.find('/');
+    sections[path.substr(0, slash)][path.substr(slash + 1)] = value;
+  }
+  std::string text;
+  for (const auto& [name, entries] : sections) {
+    text += "[" + name + "]\r\n";
+    for (const auto& [k, v] : entries) text += k + "=" + v + "\r\n";
+  }
+  text = StampConfigFileCode(text);
+  if (broken) text += "; edited after release\r\n";
+  dir_.Write("config.ini", text);
+}

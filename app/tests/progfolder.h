@@ -1,0 +1,28 @@
+// A program folder for one test: config.ini with its integrity line, the
+// registry store with the pages' keys, an empty port table and a lock folder
+// of its own; the program folder points here while the object lives.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "testing/support/tempdir.h"
+
+using ConfigKeys = std::map<std::string, std::string>;
+
+class TestProgramFolder {
+ public:
+  // Keys of config.ini as "SECTION/KEY" -> value; broken: no valid code line.
+  explicit TestProgramFolder(const std::map<std::string, std::string>& keys = {}, bool broken = false);
+  ~TestProgramFolder();
+
+  std::string Dir() const { return dir_.Path() + "/"; }
+  std::string File(const std::string& name) const { return dir_ / name; }
+  std::string Write(const std::string& name, const std::string& bytes) const { return dir_.Write(name, bytes); }
+  void WriteConfig(const std::map<std::string, std::string>& keys, bool broken = false) const;
+  std::string RegistryFile() const { return dir_ / "registry.ini"; }
+  std::string PortDir() const { return dir_ / "ports"; }
+
+ private:
+  testsupport::TempDir dir_;
+};
