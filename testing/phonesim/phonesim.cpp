@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -242,6 +243,24 @@ void PhoneSim::Deliver(Context& context, const Fault* fault, const std::vector<B
   }
 }
 
+void PhoneSim::WaitUntilRead(int maxMs) {
+  // What was written reaches the host's side a moment later: an empty queue
+  // counts once something was seen in it, or after a grace time.
+  auto start = std::chrono::steady_clock::now();
+  auto until = start + std::chrono::milliseconds(maxMs);
+  bool seen = false;
+  while (std::chrono::steady_clock::now() < until) {
+    int queued = 0;
+    {
+      std::lock_guard<std::mutex> lock(ioMutex_);
+      if (slaveHold_ < 0 || ::ioctl(slaveHold_, FIONREAD, &queued) != 0) return;
+    }
+    if (queued > 0) seen = true;
+    if (queued == 0 && (seen || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(50))) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 void PhoneSim::DoRestart() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -250,7 +269,12 @@ void PhoneSim::DoRestart() {
       if (side) side->OnRestart(model_);
     }
   }
-  if (options_.hangUpOnRestart) ClosePty();
+  if (options_.hangUpOnRestart) {
+    // The replies go out before the line drops: a hang-up discards what the
+    // host has not read yet.
+    WaitUntilRead(500);
+    ClosePty();
+  }
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.restartAwayMs);
   while (running_ && std::chrono::steady_clock::now() < until) {
     if (!options_.hangUpOnRestart) {

@@ -121,6 +121,8 @@ class PhoneSim {
   void ClosePty();
   void WriteAll(const Bytes& bytes);
   void DoRestart();
+  // Waits (at most maxMs) until the host has read what was written to it.
+  void WaitUntilRead(int maxMs);
 
   Options options_;
   std::string comName_;
