@@ -256,7 +256,7 @@ void PhoneSim::WaitUntilRead(int maxMs) {
       if (slaveHold_ < 0 || ::ioctl(slaveHold_, FIONREAD, &queued) != 0) return;
     }
     if (queued > 0) seen = true;
-    if (queued == 0 && (seen || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(50))) return;
+    if (queued == 0 && (seen || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20))) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

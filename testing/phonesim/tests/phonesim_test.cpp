@@ -105,12 +105,15 @@ TEST_F(SimTest, SwitchesModesAndComesBackInDiagModeUnderANewNodeAfterARestart) {
   Send(Frame({0x7B}));
   Receive(100);
   // The line dropped; the phone comes back under the same COM name.
-  for (int i = 0; i < 100 && sim->RestartCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  EXPECT_EQ(sim->RestartCount(), 1);
-  EXPECT_EQ(sim->CurrentMode(), Mode::Diag);
   plat::CloseHandle(port);
-  Open();
+  port = INVALID_HANDLE_VALUE;
+  for (int i = 0; i < 300 && port == INVALID_HANDLE_VALUE; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (sim->RestartCount() == 1 && sim->CurrentMode() == Mode::Diag)
+      port = plat::OpenSerialDevice(plat::PortTable(dir.Path()).Resolve("COM5"));
+  }
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(sim->RestartCount(), 1);
   Send(Frame({0x01, 0x02}));
   auto frames = Frames(Receive(300));
   ASSERT_EQ(frames.size(), 1u);
