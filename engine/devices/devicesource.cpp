@@ -1,32 +1,21 @@
 #include "engine/devices/devicesource.h"
 
-#include <libudev.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
+#include "engine/devices/udevhandle.h"
 #include "engine/devices/usbids.h"
 #include "platform/porttable.h"
 
 namespace devices {
 namespace {
 
-struct UdevDeleter {
-  void operator()(udev* u) const { udev_unref(u); }
-  void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-  void operator()(udev_device* d) const { udev_device_unref(d); }
-};
-template <class T>
-using UdevPtr = std::unique_ptr<T, UdevDeleter>;
-
-std::string Text(const char* s) { return s ? s : ""; }
-
 std::string Attr(udev_device* d, const char* name) {
-  std::string v = Text(udev_device_get_sysattr_value(d, name));
+  std::string v = UdevText(udev_device_get_sysattr_value(d, name));
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.pop_back();
   size_t b = 0;
   while (b < v.size() && std::isspace(static_cast<unsigned char>(v[b]))) ++b;
@@ -55,7 +44,7 @@ bool ContainsNoCase(const std::string& text, const std::string& part) {
 // The device's /dev/serial/by-path link, which stays the same for a socket
 // of the machine; the device node when there is none.
 std::string StableLink(udev_device* d, const std::string& devnode) {
-  std::string links = Text(udev_device_get_property_value(d, "DEVLINKS"));
+  std::string links = UdevText(udev_device_get_property_value(d, "DEVLINKS"));
   size_t start = 0;
   while (start < links.size()) {
     size_t end = links.find(' ', start);
@@ -88,14 +77,14 @@ bool DescribeUsb(udev_device* tty, Found& f) {
   parts.rev = Attr(usb, "bcdDevice");
   if (std::atoi(Attr(usb, "bNumInterfaces").c_str()) > 1) parts.interface = HexAttr(intf, "bInterfaceNumber");
   parts.serial = Attr(usb, "serial");
-  parts.path = Text(udev_device_get_sysname(usb));
+  parts.path = UdevText(udev_device_get_sysname(usb));
   DeviceIds ids = MakeUsbIds(parts);
   f.device.instanceId = ids.instanceId;
   f.device.hardwareId = ids.hardwareId;
 
   std::string what = Attr(intf, "interface");
   if (what.empty()) what = Attr(usb, "product");
-  if (what.empty()) what = Text(udev_device_get_property_value(tty, "ID_MODEL_FROM_DATABASE"));
+  if (what.empty()) what = UdevText(udev_device_get_property_value(tty, "ID_MODEL_FROM_DATABASE"));
   if (what.empty()) what = f.cls == DeviceClass::Modem ? "USB Modem" : "USB Serial Port";
   std::string maker = Attr(usb, "manufacturer");
   f.device.description = maker.empty() || ContainsNoCase(what, maker) ? what : maker + " " + what;
@@ -106,8 +95,8 @@ bool DescribeUsb(udev_device* tty, Found& f) {
 // placeholder ports are left out.
 bool DescribeBoardPort(udev_device* tty, Found& f) {
   for (udev_device* p = udev_device_get_parent(tty); p; p = udev_device_get_parent(p)) {
-    std::string subsystem = Text(udev_device_get_subsystem(p));
-    std::string name = Text(udev_device_get_sysname(p));
+    std::string subsystem = UdevText(udev_device_get_subsystem(p));
+    std::string name = UdevText(udev_device_get_sysname(p));
     if (subsystem == "platform") return false;
     if (subsystem == "pnp") {
       std::string id = Upper(Attr(p, "id"));
@@ -150,7 +139,7 @@ std::vector<Found> ScanUdev() {
     UdevPtr<udev_device> d(udev_device_new_from_syspath(u.get(), udev_list_entry_get_name(entry)));
     if (!d) continue;
     Found f{};
-    f.device.devnode = Text(udev_device_get_devnode(d.get()));
+    f.device.devnode = UdevText(udev_device_get_devnode(d.get()));
     if (f.device.devnode.empty()) continue;
     if (!DescribeUsb(d.get(), f) && !DescribeBoardPort(d.get(), f)) continue;
     f.stableLink = StableLink(d.get(), f.device.devnode);

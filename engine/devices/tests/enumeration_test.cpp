@@ -12,12 +12,10 @@
 #include "engine/devices/downloadportenumer.h"
 #include "platform/appdir.h"
 #include "platform/porttable.h"
+#include "testing/support/mockdevices.h"
 #include "testing/support/pty.h"
 #include "testing/support/tempdir.h"
 
-#if PARVO_HAVE_UMOCKDEV
-#include <umockdev.h>
-#endif
 
 namespace {
 
@@ -30,33 +28,20 @@ const char kExcluded[] = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:5:1.0";
 class Enumeration : public ::testing::Test {
  protected:
   void SetUp() override {
-#if PARVO_HAVE_UMOCKDEV
-    testbed_ = umockdev_testbed_new();
-    if (!umockdev_in_mock_environment()) {
-      GTEST_SKIP() << "umockdev's preload library is not active in this process; udev tests skipped";
-    }
+    if (std::string why = mock.Unavailable(); !why.empty()) GTEST_SKIP() << why;
     ::setenv("PARVO_PORT_DIR", ports.Path().c_str(), 1);
     plat::SetAppDirForTesting(program.Path());
-#else
-    GTEST_SKIP() << "built without umockdev; udev tests skipped";
-#endif
   }
   void TearDown() override {
     plat::SetAppDirForTesting("");
     ::unsetenv("PARVO_PORT_DIR");
-#if PARVO_HAVE_UMOCKDEV
-    if (testbed_) g_object_unref(testbed_);
-#endif
   }
 
   void Load(std::initializer_list<const char*> names) {
-#if PARVO_HAVE_UMOCKDEV
     for (const char* name : names) {
-      GError* error = nullptr;
-      ASSERT_TRUE(umockdev_testbed_add_from_file(testbed_, (std::string(FIXTURE_DIR) + name).c_str(), &error))
-          << name << ": " << (error ? error->message : "");
+      std::string error;
+      ASSERT_TRUE(mock.Load(std::string(FIXTURE_DIR) + name, error)) << error;
     }
-#endif
   }
 
   static std::string Rows(const CDeviceEnumer& e) {
@@ -74,11 +59,9 @@ class Enumeration : public ::testing::Test {
     return s;
   }
 
+  testsupport::MockDevices mock;
   testsupport::TempDir ports;
   testsupport::TempDir program;
-#if PARVO_HAVE_UMOCKDEV
-  UMockdevTestbed* testbed_ = nullptr;
-#endif
 };
 
 TEST_F(Enumeration, PortsAndModemsWithSynthesisedIdsAndComNumbers) {
@@ -163,7 +146,6 @@ TEST_F(Enumeration, DownloadPortsThroughConfigAndTheTablesPseudoTerminals) {
 }
 
 TEST_F(Enumeration, MonitorReportsArrivalChangeAndRemoval) {
-#if PARVO_HAVE_UMOCKDEV
   Load({"adapter.umockdev"});
   CDeviceMonitor monitor;
   ASSERT_TRUE(monitor.Start());
@@ -180,7 +162,7 @@ TEST_F(Enumeration, MonitorReportsArrivalChangeAndRemoval) {
       {tty, "remove", DBT_DEVICEREMOVECOMPLETE},
   };
   for (const auto& s : steps) {
-    umockdev_testbed_uevent(testbed_, s.syspath, s.action);
+    mock.Uevent(s.syspath, s.action);
     pollfd pfd{monitor.GetFd(), POLLIN, 0};
     int ready = ::poll(&pfd, 1, s.event ? 2000 : 100);
     DWORD event = 0;
@@ -194,7 +176,6 @@ TEST_F(Enumeration, MonitorReportsArrivalChangeAndRemoval) {
   }
   DWORD none = 0;
   EXPECT_FALSE(monitor.ReadChange(none));
-#endif
 }
 
 }  // namespace
