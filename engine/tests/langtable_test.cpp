@@ -165,6 +165,12 @@ TEST_F(ResString, MissingFileGivesBuiltinTexts) {
   EXPECT_EQ(GetResString(189), "Download successfully!");
 }
 
+TEST_F(ResString, ShippedLanguageFileLeavesTheBuiltinTexts) {
+  plat::SetAppDirForTesting("");  // the program folder of the build
+  DestroyLangTable();
+  for (int id : {155, 157, 164, 209, 512}) EXPECT_EQ(GetResString(id), FindBuiltinString(id)) << id;
+}
+
 TEST_F(ResString, WithoutBuiltinTableOnlyTheFileAnswers) {
   Use("343;;;Rebooting to fastboot...\n165;;;bad %s\n");
   UseBuiltinStringTable(false);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <regex>
 
+#include "engine/common/downloadparam.h"
 #include "engine/common/nvdigest.h"
 #include "platform/appdir.h"
 #include "platform/notify.h"
@@ -327,6 +328,23 @@ TEST(NvItemListLine, ParseRules) {
     EXPECT_EQ(def.fieldTypes, c.types) << c.line;
     EXPECT_EQ(def.fieldLabels, c.labels) << c.line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The item lists that ship in the program folder.
+TEST(ShippedItemLists, LoadWithoutIdentityItems) {
+  plat::TakeUnshownNotices();
+  CNVFile nv;
+  for (const char* list : {kRfItemList, kOrvoNvItemList, kQcnItemList}) EXPECT_TRUE(nv.LoadStruct(list)) << list;
+  std::vector<WORD> ids;
+  std::vector<std::string> names;
+  nv.GetDefinedItems(ids, names);
+  EXPECT_GE(ids.size(), 3u);
+  for (WORD id : ids) EXPECT_TRUE(id != kNvItemEsn && id != kNvItemMeid) << id;
+  EXPECT_TRUE(plat::TakeUnshownNotices().empty());
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ struct NvCell {
   int writes = 0;
 };
 
+// An item cell holding a value of up to eight bytes, least significant first.
+inline NvCell NvValue(std::uint64_t value) {
+  NvCell cell;
+  for (int i = 0; i < 8; ++i) cell.data[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return cell;
+}
+
 struct DiagState {
   // Identity.
   std::uint32_t esn = 0x8012ABCD;
@@ -44,8 +51,9 @@ struct DiagState {
   std::uint32_t isoWriteAddress = 0x00800000;
 
   // NV store; item 0 is the ESN above. Reads of items not held answer
-  // kNvInactive.
-  std::map<std::uint16_t, NvCell> nv;
+  // kNvInactive. The phone has an MEID (clear meidFeature and the item for
+  // a phone without).
+  std::map<std::uint16_t, NvCell> nv = {{kNvMeidItem, NvValue(0xA1000012345678)}};
 
   // Service programming code: NV writes are refused (DIAG error 0x42)
   // until it has been accepted; a restart locks again.
