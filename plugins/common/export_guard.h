@@ -2,6 +2,8 @@
 // cross them. A sequence that throws (out of memory, say) fails.
 #pragma once
 
+#include <string>
+
 #include "platform/wintypes.h"
 #include "protocol/dlcmd.h"
 
@@ -15,6 +17,9 @@ Result GuardedExport(Body&& body) noexcept {
     return 0;
   }
 }
+
+// A string argument of an export; null reads as empty.
+inline std::string Text(const char* s) { return s ? s : ""; }
 
 // The attach step: the command object is attached when the port names one.
 // False, with no event, for a port that names none.

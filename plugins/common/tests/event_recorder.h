@@ -1,6 +1,8 @@
 // A DownloadCallback that records every event, for tests of the plug-ins.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -29,7 +31,9 @@ inline void PrintTo(const Event& e, std::ostream* os) {
 class EventRecorder {
  public:
   static void Callback(int code, DWORD a, DWORD b, DWORD c, const char* text, void* context) {
-    static_cast<EventRecorder*>(context)->events.push_back({code, a, b, c, text ? text : "(null)"});
+    auto* self = static_cast<EventRecorder*>(context);
+    self->events.emplace_back(code, a, b, c, text ? text : "(null)");
+    if (self->onEvent) self->onEvent(self->events.back());
   }
   DownloadCallback callback() const { return &Callback; }
   void* context() { return this; }
@@ -49,6 +53,7 @@ class EventRecorder {
   }
 
   std::vector<Event> events;
+  std::function<void(const Event&)> onEvent;  // called after each event is recorded
 };
 
 }  // namespace plugintest
