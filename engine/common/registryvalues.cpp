@@ -23,5 +23,9 @@ bool MakePageKeys(const std::string& storeFile) {
        {kRegDownloadPage, kRegExDownloadPage, kRegISODownloadPage, kRegMulDownloadPage, kRegSaveDownloadPage}) {
     ok = store.CreateKey(key) && ok;
   }
+  // The image file histories of the two pages that keep them.
+  for (const char* key : {kRegDownloadPage, kRegExDownloadPage}) {
+    for (const char* list : {"\\AppFileList", "\\BootFileList"}) ok = store.CreateKey(std::string(key) + list) && ok;
+  }
   return ok;
 }

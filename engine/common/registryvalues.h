@@ -21,6 +21,7 @@ bool RegReadString(const std::string& keyPath, const std::string& valueName, std
 // Writes a text value; false when the key is missing or the write fails.
 bool RegWriteString(const std::string& keyPath, const std::string& valueName, const std::string& text);
 
-// Creates every page key in the store file (installation and the build's
-// program folder); values already there stay.
+// Creates every page key, and the subkeys AppFileList and BootFileList of
+// the pages that keep image file histories, in the store file (installation
+// and the build's program folder); values already there stay.
 bool MakePageKeys(const std::string& storeFile);

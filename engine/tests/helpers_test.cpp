@@ -84,6 +84,10 @@ TEST_F(RegistryValues, PageKeysFromInstallationTakeValuesUpTo127Characters) {
   std::string back = "kept";
   EXPECT_FALSE(RegReadString(kRegExDownloadPage, "Ram path", back));
   EXPECT_EQ(back, "kept");
+  for (const char* key : {kRegDownloadPage, kRegExDownloadPage}) {
+    for (const char* list : {"\\AppFileList", "\\BootFileList"})
+      EXPECT_TRUE(RegWriteString(std::string(key) + list, "FILE00", "/home/op/App/image.bin")) << key << list;
+  }
   // Installing again keeps what the pages stored.
   ASSERT_TRUE(MakePageKeys(dir / "registry.ini"));
   EXPECT_TRUE(RegReadString(kRegSaveDownloadPage, "App path", back));
