@@ -26,4 +26,13 @@ bool IsSafePathPart(const std::string& text) {
   return true;
 }
 
+bool IsPlainPathPart(const std::string& text) {
+  if (text.empty() || text == "." || text == "..") return false;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == '*' || c == '?') return false;
+  }
+  return true;
+}
+
 }  // namespace plat

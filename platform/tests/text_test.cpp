@@ -60,4 +60,14 @@ TEST(PathPart, KeepsOnlySafeCharacters) {
   EXPECT_FALSE(plat::IsSafePathPart("a*"));
 }
 
+TEST(PathPart, PlainPartNamesOneEntryAsItIs) {
+  struct Case {
+    const char* text;
+    bool plain;
+  } cases[] = {{"samsung_k91g08", true}, {"NAND 1G (x8)", true}, {"a..b", true},   {"", false},
+               {".", false},             {"..", false},         {"a/b", false},    {"a\\b", false},
+               {"K9*", false},           {"K9?", false},        {"a\tb", false},   {"a\x7f", false}};
+  for (const auto& c : cases) EXPECT_EQ(plat::IsPlainPathPart(c.text), c.plain) << c.text;
+}
+
 }  // namespace
