@@ -38,6 +38,9 @@ class CDLCmd {
   BOOL Detach();
   // Clears the request and reply buffers.
   void ZeroAllData();
+  // The owner's stop-event variable given at construction, for a user of the
+  // object that pauses between commands and must wake when the owner stops.
+  HANDLE& StopEventRef() const { return link_.StopEventRef(); }
 
   // --- Boot ROM and RAM loader (NAK 0x03 gives 5 unless noted) ---
 

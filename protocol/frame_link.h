@@ -38,6 +38,9 @@ class FrameLink {
   // Clears every buffer to zero.
   void ClearBuffers();
 
+  // The owner's variable that holds its stop event.
+  HANDLE& StopEventRef() const { return *stopEvent_; }
+
   // The request is built here, without its CRC: at most kBufferSize - 2 bytes.
   BYTE* Request() { return request_; }
   static constexpr std::size_t kMaxRequest = kBufferSize - 2;
