@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace plugins {
 
@@ -39,6 +40,18 @@ std::size_t InputFile::Read(BYTE* destination, std::size_t count) {
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+bool InputFile::Seek(std::uint64_t offset) {
+  if (fd_ < 0 || offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool InputFile::Skip(std::uint64_t count) {
+  if (fd_ < 0 || count > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0 || count > static_cast<std::uint64_t>(INT64_MAX - at)) return false;
+  return ::lseek(fd_, at + static_cast<off_t>(count), SEEK_SET) >= 0;
 }
 
 }  // namespace plugins

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -25,6 +26,11 @@ class InputFile {
   // Reads up to count bytes from the current position; fewer only at the
   // end of the file or on a read error. 0 at the end.
   std::size_t Read(BYTE* destination, std::size_t count);
+  // Moves to offset bytes from the start, or count bytes on from the
+  // current position; false when the file is not open or the position
+  // cannot be set. A position past the end reads nothing.
+  bool Seek(std::uint64_t offset);
+  bool Skip(std::uint64_t count);
 
  private:
   int fd_ = -1;
