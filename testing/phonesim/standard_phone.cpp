@@ -1,15 +1,17 @@
 #include "testing/phonesim/standard_phone.h"
 
+#include "testing/phonesim/bootrom_side.h"
 #include "testing/phonesim/diag_side.h"
-#include "testing/phonesim/echo_side.h"
+#include "testing/phonesim/ramloader_side.h"
+#include "testing/phonesim/streaming_side.h"
 
 namespace phonesim {
 
 void MakeStandardPhone(PhoneSim& sim) {
-  // The protocol sides take these modes over as they are written.
-  auto echo = std::make_shared<EchoSide>();
-  for (Mode m : {Mode::Diag, Mode::BootRom, Mode::RamLoader, Mode::Streaming}) sim.Serve(m, echo);
   sim.Serve(Mode::Diag, std::make_shared<DiagSide>());
+  sim.Serve(Mode::BootRom, std::make_shared<BootRomSide>());
+  sim.Serve(Mode::RamLoader, std::make_shared<RamLoaderSide>());
+  sim.Serve(Mode::Streaming, std::make_shared<StreamingSide>());
 }
 
 }  // namespace phonesim

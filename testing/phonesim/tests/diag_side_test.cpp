@@ -5,8 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/porttable.h"
-#include "platform/serialport.h"
+#include "testing/phonesim/tests/host_port.h"
 #include "testing/support/tempdir.h"
 
 namespace phonesim {
@@ -24,29 +23,11 @@ class DiagSideTest : public ::testing::Test {
     sim = std::make_unique<PhoneSim>(o);
     sim->Serve(Mode::Diag, std::make_shared<DiagSide>());
     ASSERT_TRUE(sim->Start());
-    port = plat::OpenSerialDevice(plat::PortTable(dir.Path()).Resolve("COM3"));
-    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    host = std::make_unique<HostPort>(dir.Path(), "COM3");
+    ASSERT_TRUE(host->IsOpen());
   }
-  void TearDown() override { plat::CloseHandle(port); }
 
-  // Sends the request and returns the payload of the one reply frame.
-  Bytes Ask(const Bytes& request, const Bytes& before = {}) {
-    Bytes out = before;
-    Bytes framed = Frame(request);
-    out.insert(out.end(), framed.begin(), framed.end());
-    EXPECT_EQ(plat::WritePort(port, out.data(), out.size(), 3000, nullptr), plat::IoResult::Ok);
-    std::vector<InFrame> frames;
-    Deframer d;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    while (frames.empty() && std::chrono::steady_clock::now() < until) {
-      if (plat::WaitPortInput(port, 20, nullptr) != plat::IoResult::Ok) continue;
-      std::uint8_t buf[512];
-      long n = plat::ReadPort(port, buf, sizeof buf);
-      if (n > 0) d.Feed(buf, static_cast<size_t>(n), frames);
-    }
-    if (frames.size() != 1 || !frames[0].crcOk) return {};
-    return frames[0].payload;
-  }
+  Bytes Ask(const Bytes& request, const Bytes& before = {}) { return host->Ask(request, before); }
   static Bytes Nv(std::uint8_t code, std::uint16_t item, std::uint8_t first = 0) {
     Bytes b(133, 0);
     b[0] = code;
@@ -59,7 +40,7 @@ class DiagSideTest : public ::testing::Test {
 
   testsupport::TempDir dir;
   std::unique_ptr<PhoneSim> sim;
-  HANDLE port = INVALID_HANDLE_VALUE;
+  std::unique_ptr<HostPort> host;
 };
 
 TEST_F(DiagSideTest, IdentityReplies) {
