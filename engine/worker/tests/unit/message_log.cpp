@@ -67,6 +67,11 @@ std::vector<std::string> MessageLog::Lines() const {
   return lines;
 }
 
+void MessageLog::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  posted_.clear();
+}
+
 std::vector<LPARAM> MessageLog::Progress() const {
   std::vector<LPARAM> values;
   for (const Posted& p : All()) {

@@ -35,6 +35,7 @@ class MessageLog {
   std::vector<std::string> Lines() const;
   // The PROGRESS percentages in order.
   std::vector<LPARAM> Progress() const;
+  void Clear();
 
  private:
   void Drain();

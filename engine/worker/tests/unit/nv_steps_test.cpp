@@ -1,0 +1,205 @@
+// NV backup before the download and restore after it, against the simulated
+// phone's diagnostic side.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "engine/common/nvfile.h"
+#include "platform/porttable.h"
+#include "testing/support/pty.h"
+#include "worker_fixture.h"
+
+namespace workertest {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Pauses = std::vector<DWORD>;
+
+phonesim::Fault Fault(int code, phonesim::FaultKind kind, int occurrence, int times, phonesim::Bytes reply = {}) {
+  phonesim::Fault f;
+  f.code = code;
+  f.occurrence = occurrence;
+  f.times = times;
+  f.kind = kind;
+  f.reply = std::move(reply);
+  return f;
+}
+
+// The backup files under Backup in the program folder.
+std::vector<std::string> BackupFiles(const std::string& appDir) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(appDir + "/Backup")) {
+    if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), appDir).string());
+  }
+  return files;
+}
+
+// The items a backup file holds (all ids defined).
+std::map<WORD, std::vector<BYTE>> BackupItems(const std::string& path) {
+  std::map<WORD, std::vector<BYTE>> items;
+  CNVFile file;
+  BYTE data[kNvItemSize];
+  WORD id = 0;
+  if (file.ReadEsnMeidFromBackup(path, data, id)) items[id].assign(data, data + 8);
+  file.LoadStruct("NV Decoder.ovd");
+  file.LoadStruct("Lumora NV File.ovd");
+  file.SetMEIDFlag(true);
+  if (!file.LoadBackup(path)) return {};
+  std::vector<WORD> ids;
+  std::vector<std::string> names;
+  file.GetBackupItems(ids, names);
+  for (WORD i : ids) {
+    file.GetItem(i, data);
+    items[i].assign(data, data + 8);
+  }
+  return items;
+}
+
+std::vector<BYTE> Value(std::uint64_t v) {
+  std::vector<BYTE> b(8);
+  for (int i = 0; i < 8; ++i) b[static_cast<size_t>(i)] = static_cast<BYTE>(v >> (8 * i));
+  return b;
+}
+
+class NvSteps : public WorkerFixture {
+ public:
+  void SetUp() override {
+    StartPhone();
+    {
+      auto lock = sim->Lock();
+      auto& d = sim->Model().diag;
+      d.nv = {{20001, Cell(0x1111)}, {20002, Cell(0x2222)}, {20003, Cell(0x3333)}, {20050, Cell(0x50)}};
+      d.esn = 0x0012ABCD;
+    }
+    worker = MakeWorker();
+    ASSERT_EQ(worker->OpenPort(115200, 0, 8, 0), 1);
+    worker->SetFoundInDiag(true);
+    worker->SetMsmType("MSM7625");
+  }
+  void Options(int esn, int rf, int orvo) {
+    NvParam nv;
+    nv.backupESN = esn;
+    nv.backupRF = rf;
+    nv.backupORVONV = orvo;
+    worker->SetNVOptions(nv);
+  }
+  std::shared_ptr<StepWorker> worker;
+};
+
+TEST_F(NvSteps, BackupOfAPhoneWithoutProductGoesUnderOther) {
+  // The phone holds an MEID item although the worker saw no MEID; the third
+  // RF item cannot be read at all. Both are left out.
+  {
+    auto lock = sim->Lock();
+    sim->Model().diag.nv[1943] = Cell(0xA1000012345678);
+  }
+  sim->AddFault(Fault(0x26, phonesim::FaultKind::NoReply, 4, 3));
+  Options(1, 1, 0);
+  ASSERT_EQ(worker->BackupNV(), 1);
+  EXPECT_EQ(log.Lines(), (Lines{"WAIT", "STATUS:Backupping NV(NV_ESN)...", "STATUS:Backupping NV(NV_MEID)...",
+                                "STATUS:Backupping NV(RF_CAL_VERSION)...", "STATUS:Backupping NV(RF_TX_GAIN)...",
+                                "STATUS:Backupping NV(RF_RX_OFFSET)...", "CONTINUE"}));
+  // The MEID item of a phone without MEID adds no progress: three items of four.
+  EXPECT_EQ(log.Progress().size(), 3u);
+  auto files = BackupFiles(appDir.Path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].rfind("Backup/OTHER/", 0), 0u) << files[0];
+  EXPECT_NE(files[0].find("/0x0012ABCD_COM7_"), std::string::npos) << files[0];
+  EXPECT_EQ(appDir.Path() + "/" + files[0], worker->GetBackupPath());
+  auto items = BackupItems(worker->GetBackupPath());
+  EXPECT_EQ(items, (std::map<WORD, std::vector<BYTE>>{{0, Value(0x0012ABCD)}, {20001, Value(0x1111)},
+                                                      {20002, Value(0x2222)}}));
+  EXPECT_EQ(clock.Pauses().back(), 1000u);  // before returning, in every case
+}
+
+TEST_F(NvSteps, AProductNameFromThePhoneIsMadeSafeForTheFolder) {
+  worker->SetProduct("../../etc");
+  Options(0, 0, 1);
+  ASSERT_EQ(worker->BackupNV(), 1);
+  auto files = BackupFiles(appDir.Path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].rfind("Backup/....etc/", 0), 0u) << files[0];
+}
+
+TEST_F(NvSteps, AnEsnThatCannotBeReadIsNotKept) {
+  sim->AddFault(Fault(0x01, phonesim::FaultKind::NoReply, 1, 0));
+  clock.ioCapMs = 30;
+  Options(1, 0, 1);
+  ASSERT_EQ(worker->BackupNV(), 1);
+  auto items = BackupItems(worker->GetBackupPath());
+  EXPECT_EQ(items, (std::map<WORD, std::vector<BYTE>>{{20050, Value(0x50)}}));
+}
+
+TEST_F(NvSteps, RestoreWaitsForThePhoneAndWritesTheItemsBack) {
+  Options(1, 1, 1);
+  ASSERT_EQ(worker->BackupNV(), 1);
+  {
+    // The download wiped the items and the ESN.
+    auto lock = sim->Lock();
+    auto& d = sim->Model().diag;
+    d.nv = {{20001, Cell(0)}, {20002, Cell(0)}, {20003, Cell(0)}, {20050, Cell(0)}};
+    d.esn = 0;
+  }
+  log.Clear();
+  clock.Clear();
+  ASSERT_EQ(worker->RestoreNV(), 1);
+  EXPECT_EQ(log.Lines(),
+            (Lines{"WAIT", "CONTINUE", "STATUS:Wait for initializing...", "STATUS:Change to offline mode...",
+                   "STATUS:Restoring NV(RF_CAL_VERSION)...", "STATUS:Restoring NV(RF_TX_GAIN)...",
+                   "STATUS:Restoring NV(RF_RX_OFFSET)...", "STATUS:Restoring NV(ORVO_PRODUCT_FLAG)...",
+                   "STATUS:Wait the phone to restart..."}));
+  // 500 before the probe, 1000 after it; offline; SPC accepted; reset; reopen.
+  EXPECT_EQ(clock.Pauses(), (Pauses{500, 1000, 200, 100, 1000, 10, 1000, 7000}));
+  auto lock = sim->Lock();
+  auto& d = sim->Model().diag;
+  EXPECT_EQ(d.esn, 0x0012ABCDu);
+  EXPECT_EQ(std::vector<BYTE>(d.nv[20001].data.begin(), d.nv[20001].data.begin() + 8), Value(0x1111));
+  EXPECT_EQ(std::vector<BYTE>(d.nv[20050].data.begin(), d.nv[20050].data.begin() + 8), Value(0x50));
+  EXPECT_EQ(d.resets, 1);
+  EXPECT_EQ(d.spcRejected, 0);
+}
+
+TEST_F(NvSteps, AnIdentityWriteRefusedFiveTimesFailsTheRestore) {
+  Options(1, 0, 0);
+  ASSERT_EQ(worker->BackupNV(), 1);
+  sim->AddFault(Fault(0x27, phonesim::FaultKind::ErrorReply, 1, 0, {0x14, 0x27}));
+  log.Clear();
+  clock.Clear();
+  EXPECT_EQ(worker->RestoreNV(), 0);
+  EXPECT_EQ(log.Lines().back(), "ERROR:Restore ESN/MEID(0) fail!");
+  EXPECT_EQ(clock.Pauses(), (Pauses{500, 1000, 200, 100, 1000, 10}));  // no pause between the writes
+  int writes = 0;
+  for (int code : sim->LoggedCodes()) writes += code == 0x27;
+  EXPECT_EQ(writes, 5);
+}
+
+TEST_F(NvSteps, ABackupThatDoesNotLoadFailsTheRestore) {
+  Options(0, 1, 0);
+  ASSERT_EQ(worker->BackupNV(), 1);
+  std::filesystem::remove(worker->GetBackupPath());
+  log.Clear();
+  EXPECT_EQ(worker->RestoreNV(), 0);
+  EXPECT_EQ(log.Lines().back(), "ERROR:Restore NV(0) fail!");
+  auto lock = sim->Lock();
+  EXPECT_EQ(sim->Model().diag.nv[20001].writes, 0);
+}
+
+TEST_F(WorkerFixture, WaitingForAPhoneThatNeverComesBackEndsOnlyByStop) {
+  testsupport::PtyPair silent;
+  plat::PortTable(ports.Path()).Link("COM9", silent.SlavePath());
+  clock.ioCapMs = 20;
+  auto w = MakeWorker("COM9");
+  ASSERT_EQ(w->OpenPort(115200, 0, 8, 0), 1);
+  int result = -1;
+  std::thread waiting([&] { result = w->WaitForPhone(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(result, -1);
+  w->Stop();
+  waiting.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(log.Lines(), (Lines{"WAIT", "ERROR:Restart phone fail!"}));
+}
+
+}  // namespace
+}  // namespace workertest
