@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
 
+#include "protocol/crc16.h"
 #include "protocol/dlcmd.h"
 #include "protocol/tests/pty_port.h"
 
@@ -47,6 +49,24 @@ TEST_F(DLCmdWireTest, PingAndVersionCheckGoOutAsTheProtocolHasThem) {
   // 0x11 answers the ping at once, whatever its CRC.
   std::tie(request, result) = Run([this] { return cmd.DLNop(); }, S({0x7E, 0x11, 0x00, 0x00, 0x7E}), 5);
   EXPECT_EQ(result, DL_RET_ALTERNATIVE);
+}
+
+TEST_F(DLCmdWireTest, ARamWriteFramedToAMultipleOf64BytesGetsOneMoreFlag) {
+  // Code, address, length, 51 data bytes and the CRC: 62 bytes, 64 framed
+  // when nothing needs escaping.
+  BYTE data[51];
+  for (BYTE fill = 0x10;; ++fill) {
+    std::memset(data, fill, sizeof data);
+    BYTE message[62] = {0x81, 0, 0, 0, 0, 0, 0, 0, sizeof data};
+    std::memcpy(message + 9, data, sizeof data);
+    std::uint16_t crc = CalcCRC16(message, 60);
+    if ((crc & 0xFF) != 0x7E && (crc & 0xFF) != 0x7D && (crc >> 8) != 0x7E && (crc >> 8) != 0x7D) break;
+  }
+  auto [request, result] =
+      Run([&] { return cmd.DLRamWrite(0, sizeof data, data); }, S({0x7E, 0x02, 0x6A, 0xD3, 0x7E}), 65);
+  ASSERT_EQ(request.size(), 65u);
+  EXPECT_EQ(request.substr(63), S({0x7E, 0x7E}));
+  EXPECT_EQ(result, DL_RET_SUCCESS);
 }
 
 }  // namespace
