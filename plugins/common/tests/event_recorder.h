@@ -1,6 +1,8 @@
 // A DownloadCallback that records every event, for tests of the plug-ins.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -50,6 +52,11 @@ class EventRecorder {
       for (int c : codes)
         if (e.code == c) out.push_back(e);
     return out;
+  }
+
+  // The last n events (all of them when there are fewer).
+  std::vector<Event> Last(std::size_t n) const {
+    return std::vector<Event>(events.end() - static_cast<std::ptrdiff_t>(std::min(n, events.size())), events.end());
   }
 
   std::vector<Event> events;

@@ -178,6 +178,18 @@ class PluginPhoneTest : public ::testing::Test {
   }
   static phonesim::Bytes Bytes(const std::string& s) { return phonesim::Bytes(s.begin(), s.end()); }
 
+  // Changes the phone's download state (its settings and replies).
+  template <class F>
+  void WithPhone(F change) {
+    auto lock = sim->Lock();
+    change(sim->Model().download);
+  }
+  // A copy of the phone's download state, taken under its lock.
+  phonesim::DownloadState Phone() {
+    auto lock = sim->Lock();
+    return sim->Model().download;
+  }
+
   // Sets the host's stop event when an event matches.
   void StopOn(std::function<bool(const Event&)> when) {
     recorder.onEvent = [this, when](const Event& e) {
