@@ -1,0 +1,225 @@
+// The saved-image plug-in's NAND download end to end: the container found
+// in either form, the checks against the phone, the erase extent, one
+// stream per partition with the unused blocks skipped, and the failures.
+#include <gtest/gtest.h>
+
+#include "plugins/corvex/tests/corvex_fixture.h"
+
+namespace {
+
+using corvextest::BlockErase;
+using corvextest::CorvexTest;
+using corvextest::kSaveImage;
+using corvextest::Partition;
+using corvextest::StreamErases;
+using plugintest::Cat;
+using plugintest::Event;
+
+constexpr DWORD kBlock = 0x4200;  // 512-byte pages
+constexpr DWORD kLoaderSize = 3000;
+
+class CorvexNandTest : public CorvexTest {
+ protected:
+  void SetUp() override {
+    CorvexTest::SetUp();
+    loader = Pattern(kLoaderSize, 5);
+    loaderPath = File("nand.hex", plugintest::IntelHex(loader, 0x01C00000));
+    data = Pattern(10 * kBlock, 7);
+    WithPhone([](phonesim::DownloadState& s) {
+      s.loaderMode = phonesim::Mode::Streaming;
+      s.hello.flashName = "K9F1G08";
+      s.partitionInfo = corvextest::PartitionInfo(3, {{0, 0x100}, {0x100, 0x100}, {0x200, 0x40}});
+    });
+  }
+
+  // A container of the test's partitions and data as one file.
+  std::string Single(const std::string& header, const std::vector<Partition>& table, const std::string& bytes) {
+    return corvextest::SingleFile(header, corvextest::TableBytes(table), bytes);
+  }
+
+  static std::vector<Event> LoaderEvents() { return plugintest::HexLoaderEvents(kLoaderSize); }
+  // One partition's events: the open, then one per chunk of its data.
+  static std::vector<Event> PartitionEvents(DWORD bytes, DWORD total) {
+    std::vector<Event> out = {Event(EV_IMAGE_WRITE, kSaveImage)};
+    for (DWORD done = 0; done < bytes; done += 1024) out.emplace_back(EV_IMAGE_WRITE, kSaveImage, std::min<DWORD>(1024, bytes - done), total);
+    return out;
+  }
+
+  // Two partitions: blocks 0-3 with 2 of data, blocks 4-9 with 3.
+  const std::vector<Partition> table = {{0, 3, 2, "SBL1"}, {4, 9, 3, "AMSS"}};
+  const std::string header = corvextest::HeaderText("msm7625_ab", "K9F1G08", "512");
+  std::string loader;
+  std::string loaderPath;
+  std::string data;  // 10 blocks: what the image holds for the two partitions
+};
+
+// The container in the chosen folder as one file, or in the flash's
+// sub-folder (named in another case) and its "DataIO" folder as three files,
+// past a container of the chosen folder that is not the phone's.
+TEST_F(CorvexNandTest, StreamsEachPartitionsDataAndSkipsItsUnusedBlocks) {
+  struct Case {
+    const char* name;
+    bool split;
+  } cases[] = {{"single", false}, {"split", true}};
+  for (const auto& c : cases) {
+    NewPhone();
+    const std::string folder = Folder(c.name);
+    if (c.split) {
+      File(std::string(c.name) + "/FactoryImage2.mbn", Single(header, table, Pattern(10 * kBlock, 8)));
+      const std::string inner = std::string(c.name) + "/k9f1g08/DataIO/";
+      File(inner + "factoryImage.mbn", data);
+      File(inner + "partitionTable.mbn", corvextest::TableBytes(table));
+      File(inner + "head.mbn", corvextest::HeadFile(header));
+    } else {
+      File(std::string(c.name) + "/FactoryImage2_v1.mbn", Single(header, table, data));
+    }
+
+    ASSERT_EQ(Nand(folder, loaderPath), 1) << c.name;
+
+    const phonesim::DownloadState s = Phone();
+    EXPECT_EQ(LoaderReceived(0x1C00000, loader.size()), Bytes(loader)) << c.name;
+    EXPECT_EQ(StreamErases(s), plugintest::Blocks(0, 0x240, 16)) << c.name;
+    EXPECT_EQ(s.securityMode, 0) << c.name;
+    ASSERT_EQ(s.images.size(), 2u) << c.name;
+    const phonesim::StreamedImage* first = s.ImageOfPartition(0, 3);
+    const phonesim::StreamedImage* second = s.ImageOfPartition(4, 9);
+    ASSERT_TRUE(first && second) << c.name;
+    EXPECT_EQ(first->Assembled(), Bytes(data.substr(0, 2 * kBlock))) << c.name;
+    EXPECT_EQ(second->Assembled(), Bytes(data.substr(4 * kBlock, 3 * kBlock))) << c.name;
+    for (const auto* image : {first, second}) {
+      EXPECT_TRUE(image->closed);
+      EXPECT_EQ(image->overlaps + image->repeats, 0);
+      for (const auto& [offset, bytes] : image->chunks) EXPECT_EQ(bytes.size(), offset + 1024 <= image->Size() ? 1024u : image->Size() - offset);
+    }
+    EXPECT_EQ(s.streamResets, 1) << c.name;
+
+    const DWORD total = 5 * kBlock;
+    EXPECT_EQ(recorder.events, Cat<Event>({LoaderEvents(), BlockErase(0x240), PartitionEvents(2 * kBlock, total),
+                                           PartitionEvents(3 * kBlock, total), {Event(EV_RESTART, 0)}}))
+        << c.name;
+    // After the parameter probe, after the loader's start, before its hello,
+    // after every chunk.
+    EXPECT_EQ(clock.Pauses(), Cat<DWORD>({{200, 2000, 50}, std::vector<DWORD>(33 + 50, 5)}))
+        << c.name;
+  }
+}
+
+// Blocks to erase: the end of the last partition the loader reports, in
+// chunks of 16 blocks; without a usable report, up to the container's last
+// block.
+TEST_F(CorvexNandTest, ErasesUpToTheEndOfThePhonesOrTheContainersLastPartition) {
+  const std::string folder = Folder("set");
+  File("set/FactoryImage2.mbn", Single(header, table, data));
+  struct Case {
+    const char* name;
+    phonesim::Bytes info;
+    bool refused;
+    DWORD blocks;
+  } cases[] = {
+      {"reported", corvextest::PartitionInfo(2, {{0, 0x20}, {0x20, 0x12}}), false, 0x32},
+      {"no entries", corvextest::PartitionInfo(0, {}), false, 10},
+      {"too many entries", corvextest::PartitionInfo(17, {{0, 0x20}}), false, 10},
+      {"refused", {}, true, 10},
+  };
+  for (const auto& c : cases) {
+    NewPhone();
+    WithPhone([&](phonesim::DownloadState& s) { s.partitionInfo = c.info; });
+    if (c.refused) sim->AddFault(plugintest::Refuse(phonesim::Mode::Streaming, 0x81, 1, 0));
+    // The run ends at the security mode, after the erase.
+    phonesim::Fault f = plugintest::Refuse(phonesim::Mode::Streaming, 0x17, 1, 0);
+    f.reply = {0x0D, 0x01, 0x00, 0x00, 0x00};
+    sim->AddFault(f);
+    EXPECT_EQ(Nand(folder, loaderPath), 0) << c.name;
+    EXPECT_EQ(StreamErases(Phone()), plugintest::Blocks(0, c.blocks, 16)) << c.name;
+    EXPECT_EQ(recorder.events, Cat<Event>({LoaderEvents(), BlockErase(c.blocks), {Event(EV_SECURITY_MODE_FAIL)}}))
+        << c.name;
+  }
+}
+
+// Each way the image or the phone fails ends the run with its code; a
+// flash name that is not a plain folder name, and partitions whose data do
+// not fit their blocks, make the image unusable.
+TEST_F(CorvexNandTest, EachFailureEndsTheRunWithItsCode) {
+  const DWORD total = 5 * kBlock;
+  auto refuse = [](int code, int times) {
+    phonesim::Fault f = plugintest::Refuse(phonesim::Mode::Streaming, code, 1, times);
+    f.reply = {0x0D, 0x01, 0x00, 0x00, 0x00};
+    return f;
+  };
+  std::vector<Event> shortImage = PartitionEvents(24 * 1024, total);
+  shortImage.emplace_back(EV_IMAGE_WRITE_FAIL, kSaveImage, 1024, total);
+  const std::string usable = Single(header, table, data);
+  struct Case {
+    const char* name;
+    const char* at;            // where the container goes in the chosen folder; empty: nowhere
+    std::string container;
+    const char* flash;         // the flash the loader reports
+    std::vector<phonesim::Fault> faults;
+    BYTE result;
+    std::vector<Event> last;   // the run's last events
+  } cases[] = {
+      {"no container", "", "", "K9F1G08", {}, 0, {Event(EV_RAM_RUN), Event(EV_SAVED_IMAGE_UNREADABLE)}},
+      {"other msm", "FactoryImage2.mbn", Single(corvextest::HeaderText("MSM6085", "K9F1G08", "512"), table, data),
+       "K9F1G08", {}, 0, {Event(EV_RAM_RUN), Event(EV_MSM_MISMATCH)}},
+      {"other flash", "FactoryImage2.mbn", Single(corvextest::HeaderText("MSM7625", "K9K2G08", "512"), table, data),
+       "K9F1G08", {}, 0, {Event(EV_RAM_RUN), Event(EV_FLASH_MISMATCH, 0, 0, 0, "K9F1G08")}},
+      {"no flash in the container", "FactoryImage2.mbn", Single("msm = MSM7625 page_bytes_user = 512 ", table, data),
+       "K9F1G08", {}, 1, {Event(EV_RESTART, 0)}},
+      // Without the check the pattern would find the sub-folder K9F1G08.
+      {"wildcard flash name", "K9F1G08/FactoryImage2.mbn", usable, "K9*", {}, 0,
+       {Event(EV_RAM_RUN), Event(EV_SAVED_IMAGE_UNREADABLE)}},
+      {"data beyond the blocks", "FactoryImage2.mbn", Single(header, {{0, 3, 2, "SBL1"}, {4, 9, 7, "AMSS"}}, data),
+       "K9F1G08", {}, 0, {Event(EV_RAM_RUN), Event(EV_SAVED_IMAGE_UNREADABLE)}},
+      {"last block below the first", "FactoryImage2.mbn", Single(header, {{9, 4, 0, "SBL1"}}, data), "K9F1G08", {},
+       0, {Event(EV_RAM_RUN), Event(EV_SAVED_IMAGE_UNREADABLE)}},
+      {"erase", "FactoryImage2.mbn", usable, "K9F1G08", {refuse(0x1D, 0)}, 0,
+       {Event(EV_EFS_ERASE_FAIL, 0, 0x240, 0)}},
+      {"open", "FactoryImage2.mbn", usable, "K9F1G08", {refuse(0x1B, 5)}, 0,
+       {Event(EV_IMAGE_WRITE, kSaveImage), Event(EV_IMAGE_WRITE_FAIL, kSaveImage)}},
+      {"write", "FactoryImage2.mbn", usable, "K9F1G08", {refuse(0x07, 0)}, 0,
+       {Event(EV_IMAGE_WRITE, kSaveImage), Event(EV_IMAGE_WRITE, kSaveImage, 1024, total),
+        Event(EV_IMAGE_WRITE_FAIL, kSaveImage, 1024, total)}},
+      {"short image", "FactoryImage2.mbn", Single(header, table, data.substr(0, kBlock + kBlock / 2)), "K9F1G08", {},
+       0, shortImage},
+      {"restart", "FactoryImage2.mbn", usable, "K9F1G08", {refuse(0x0B, 0)}, 0,
+       {Event(EV_RESTART, 0), Event(EV_RESTART_FAIL)}},
+  };
+  for (const auto& c : cases) {
+    NewPhone();
+    WithPhone([&](phonesim::DownloadState& s) { s.hello.flashName = c.flash; });
+    for (const auto& f : c.faults) sim->AddFault(f);
+    const std::string folder = Folder("set");
+    if (*c.at) File(std::string("set/") + c.at, c.container);
+
+    EXPECT_EQ(Nand(folder, loaderPath), c.result) << c.name;
+    EXPECT_EQ(recorder.Last(c.last.size()), c.last) << c.name;
+  }
+}
+
+// Every pause of the plug-in watches the stop event the host gave its
+// command object; a stop during the erase ends the run with the erase's code.
+TEST_F(CorvexNandTest, PausesWakeWhenTheHostStops) {
+  class StopClock : public plat::TimingService {
+   public:
+    bool Pause(DWORD ms, HANDLE stopEvent) override {
+      stops.push_back(stopEvent);
+      return real.Pause(ms, stopEvent);
+    }
+    std::uint64_t NowMs() override { return real.NowMs(); }
+    DWORD IoTimeout(DWORD ms) override { return real.IoTimeout(ms); }
+    plat::RealClock real{0.01, 0.1, 300};
+    std::vector<HANDLE> stops;
+  } stopClock;
+  File("set/FactoryImage2.mbn", Single(header, table, data));
+  StopOn([](const Event& e) { return e.code == EV_EFS_ERASE; });
+  plat::SetTiming(&stopClock);
+  const BYTE result = Nand(files / "set", loaderPath);
+  plat::SetTiming(&clock);
+
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(recorder.events.back(), Event(EV_EFS_ERASE_FAIL, 16, 0x240, 0));
+  ASSERT_FALSE(stopClock.stops.empty());
+  for (HANDLE h : stopClock.stops) EXPECT_EQ(h, stop);
+}
+
+}  // namespace
