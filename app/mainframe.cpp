@@ -1,6 +1,7 @@
 #include "app/mainframe.h"
 
 #include <QCloseEvent>
+#include <QSocketNotifier>
 
 #include "app/icons.h"
 #include "app/msgbox.h"
@@ -14,6 +15,14 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), view_(new CParvoV
   setWindowIcon(ProgramIcon());
   setCentralWidget(view_);
   view_->OnInitialUpdate();
+  // Device changes come from udev; without it the frame hears of none.
+  if (devices_.Start()) {
+    deviceNotifier_ = std::make_unique<QSocketNotifier>(devices_.GetFd(), QSocketNotifier::Read);
+    connect(deviceNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+      DWORD event = 0;
+      while (devices_.ReadChange(event)) OnDeviceChange(event);
+    });
+  }
 }
 
 CMainFrame::~CMainFrame() = default;

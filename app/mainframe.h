@@ -4,15 +4,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 
-#include "platform/wintypes.h"
+#include "engine/devices/devicemonitor.h"
 
 class CParvoView;
-
-// Device events of the device-change notification.
-constexpr WPARAM DBT_DEVNODES_CHANGED = 0x0007;
-constexpr WPARAM DBT_DEVICEARRIVAL = 0x8000;
-constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;
+class QSocketNotifier;
 
 class CMainFrame : public QMainWindow {
  public:
@@ -28,4 +25,6 @@ class CMainFrame : public QMainWindow {
 
  private:
   CParvoView* view_;
+  CDeviceMonitor devices_;
+  std::unique_ptr<QSocketNotifier> deviceNotifier_;
 };

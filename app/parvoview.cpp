@@ -58,6 +58,10 @@ void CParvoView::OnInitialUpdate() {
     b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
+    // Drawn over the view's own background.
+    b->setStyleSheet("QToolButton { background: transparent; border: none; }"
+                     "QToolButton:hover { border: 1px solid rgb(200, 225, 235); }"
+                     "QToolButton:pressed { border: 1px solid rgb(20, 60, 80); }");
     b->setGeometry(DluRect(2, kTabs[i].y, 66, 42));
     const auto which = static_cast<PageIndex>(i);
     connect(b, &QToolButton::clicked, this, [this, which] { pageManager_.ShowPage(pages_[which]); });

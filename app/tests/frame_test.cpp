@@ -55,7 +55,7 @@ TEST_F(DeviceChange, SwitchServiceRunsOnlyWhileSavedImageDownloadsRun) {
   for (WPARAM e : {DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE, DBT_DEVNODES_CHANGED}) EXPECT_EQ(frame.OnDeviceChange(e), 0);
   EXPECT_EQ(Calls(), 0) << "no saved-image download runs";
   IncrementSaveDownloadCount();
-  for (WPARAM e : {DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE, DBT_DEVNODES_CHANGED, WPARAM{0x8001}, WPARAM{0x0018}})
+  for (WPARAM e : {DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE, DBT_DEVNODES_CHANGED, DWORD{0x8001}, DWORD{0x0018}})
     EXPECT_EQ(frame.OnDeviceChange(e), 0);
   EXPECT_EQ(Calls(), 3) << "arrival, removal and a changed device set only";
   std::filesystem::remove(folder.File("libTessan.so"));

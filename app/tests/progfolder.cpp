@@ -6,16 +6,10 @@
 #include "engine/common/configcode.h"
 #include "engine/common/registryvalues.h"
 #include "platform/appdir.h"
-#include "platform/registry.h"
 
 TestProgramFolder::TestProgramFolder(const std::map<std::string, std::string>& keys, bool broken) {
   WriteConfig(keys, broken);
   MakePageKeys(RegistryFile());
-  plat::RegistryStore store(RegistryFile());
-  for (const char* page : {kRegDownloadPage, kRegExDownloadPage}) {
-    store.CreateKey(std::string(page) + "\\AppFileList");
-    store.CreateKey(std::string(page) + "\\BootFileList");
-  }
   dir_.MakeDir("ports");
   dir_.MakeDir("locks");
   for (const char* sub : {"App", "Boot", "Ram", "Backup", "resource"}) dir_.MakeDir(sub);
@@ -36,6 +30,11 @@ void TestProgramFolder::WriteConfig(const std::map<std::string, std::string>& ke
   std::map<std::string, std::map<std::string, std::string>> sections;
   sections["FUNCTION"];
   sections["INTERFACE"];
+  // Only the test's own ports: the machine's serial ports stay out of the list.
+  sections["DEVICEINFO"] = {{"IsNotSupportPortSize", "3"},
+                            {"IsNotSupportPortHWID1", "acpi\\"},
+                            {"IsNotSupportPortHWID2", "pci\\"},
+                            {"IsNotSupportPortHWID3", "usb\\"}};
   for (const auto& [path, value] : keys) {
     auto slash = path.find('/');
     sections[path.substr(0, slash)][path.substr(slash + 1)] = value;
