@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/common/workermessages.h"
-#include "message_log.h"
+#include "engine/worker/tests/message_log.h"
 
 namespace {
 

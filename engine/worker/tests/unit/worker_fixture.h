@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "engine/worker/normaldlthread.h"
-#include "message_log.h"
+#include "engine/worker/tests/message_log.h"
+#include "engine/worker/tests/scoped_env.h"
 #include "platform/timing.h"
 #include "testing/phonesim/phonesim.h"
 #include "testing/phonesim/standard_phone.h"
@@ -74,27 +75,6 @@ class StepWorker : public CNormalDlThread {
  protected:
   // Steps are driven one by one here.
   void Run() override {}
-};
-
-// Sets an environment value for the test's length.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) ::setenv(name_, old_.c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
 };
 
 // The program folder's config.ini of the tests.

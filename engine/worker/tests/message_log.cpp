@@ -1,4 +1,4 @@
-#include "message_log.h"
+#include "engine/worker/tests/message_log.h"
 
 #include "engine/common/workermessages.h"
 
