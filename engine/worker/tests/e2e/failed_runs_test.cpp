@@ -37,5 +37,33 @@ TEST_F(FailedRuns, AMissingPluginEndsTheRunWithLoadDllFail) {
 }
 
 
+// The worker of a row serves one phone after the other: nothing the first
+// phone told it may be taken for the second's, not even where the second
+// gives less (no MEID support in its short feature table).
+TEST_F(FailedRuns, ANewRunStartsWithoutThePreviousPhonesIdentity) {
+  Bench& first = AddPhone(7, Mode::Diag, Phone(47, 0xA1000012345678, 0x1100, "X100"));
+  MakeWorker(first, "COM7", Params(File("main.bin", Pattern(1000, 9)), ""), NvParam{});
+  RunToEnd(first);
+  EXPECT_EQ(first.log->Lines()[3], "GETESNMEID:a1000012345678");
+  first.sim->Stop();
+
+  Bench& second = AddPhone(7, Mode::Diag, [](phonesim::PhoneModel& m) {
+    m.diag.featureMaskSize = 50;
+    m.diag.nv.clear();
+    m.diag.esn = 0x0000BBBB;
+    m.diag.chipCode = 47;
+    m.diag.buildText = "B200";
+  });
+  first.log->Clear();
+  first.worker->SetParams(Params(File("main.bin", Pattern(1000, 9)), ""));
+  RunToEnd(first);
+  Lines lines = first.log->Lines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(Lines(lines.begin() + 3, lines.begin() + 6),
+            (Lines{"GETESNMEID:0x0000BBBB", "GETVERSION:VX100A07", "GETTYPE:B200"}));
+  EXPECT_EQ(first.worker->GetESNMEID(), "0x0000BBBB");
+  (void)second;
+}
+
 }  // namespace
 }  // namespace workertest

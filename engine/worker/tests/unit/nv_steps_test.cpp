@@ -129,6 +129,16 @@ TEST_F(NvSteps, AnEsnThatCannotBeReadIsNotKept) {
   ASSERT_EQ(worker->BackupNV(), 1);
   auto items = BackupItems(worker->GetBackupPath());
   EXPECT_EQ(items, (std::map<WORD, std::vector<BYTE>>{{20050, Value(0x50)}}));
+
+  // The restore has no identity to write back, and writes nothing in its
+  // place.
+  ASSERT_EQ(worker->RestoreNV(), 1);
+  auto lock = sim->Lock();
+  const auto& d = sim->Model().diag;
+  EXPECT_EQ(d.nv.count(0), 0u);
+  EXPECT_EQ(d.nv.count(1943), 0u);
+  EXPECT_EQ(d.esn, 0x0012ABCDu);
+  EXPECT_EQ(d.nv.at(20050).writes, 1);
 }
 
 TEST_F(NvSteps, RestoreWaitsForThePhoneAndWritesTheItemsBack) {
