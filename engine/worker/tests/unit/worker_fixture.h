@@ -55,6 +55,8 @@ class StepWorker : public CNormalDlThread {
   using CNormalDlThread::CheckVersionAllowed;
   using CNormalDlThread::FindLoaderFiles;
   using CNormalDlThread::ReadMsmType;
+  using CNormalDlThread::CheckBeforeFlash;
+  using CDownloadThread::ProbeDLNop;
 
   HANDLE Port() const { return port_; }
   const std::string& DlType() const { return dlType_; }
@@ -71,6 +73,8 @@ class StepWorker : public CNormalDlThread {
   void SetProduct(const std::string& name) { SetProductName(name); }
   void SetVersion(const std::string& version) { SetSWVersion(version); }
   void SetBaudRate(int baud) { baud_ = baud; }
+  void SetAppMarker(int result) { appMarker_ = result; }
+  DWORD FlashKind() const { return flashKind_; }
 
  protected:
   // Steps are driven one by one here.
