@@ -1,0 +1,156 @@
+// The shared steps that the NAND and NOR plug-ins' own runs do not take,
+// run over a real port against the simulated phone: the Intel-HEX loader
+// with the streaming hello and the streaming writes around an image, the
+// saved-image plug-in's form of the raw loader, and the parameter probe.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plugins/common/hex_loader.h"
+#include "plugins/common/loader_steps.h"
+#include "plugins/common/raw_loader.h"
+#include "plugins/common/tests/plugin_fixture.h"
+#include "protocol/dlcmd.h"
+
+namespace {
+
+using phonesim::Mode;
+using plugintest::Cat;
+using plugintest::Event;
+using plugintest::Refuse;
+
+// The bytes as Intel-HEX text: an extended address record, data records of
+// 32 bytes, the end record.
+std::string HexText(const std::string& bytes) {
+  std::string text = ":020000040080FA\r\n";
+  for (std::size_t at = 0; at < bytes.size(); at += 32) {
+    std::size_t n = std::min<std::size_t>(32, bytes.size() - at);
+    char head[16];
+    std::snprintf(head, sizeof head, ":%02X%04X00", static_cast<unsigned>(n), static_cast<unsigned>(at & 0xFFFF));
+    text += head;
+    for (std::size_t i = 0; i < n; ++i) {
+      char pair[3];
+      std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(bytes[at + i]));
+      text += pair;
+    }
+    text += "00\r\n";  // the checksum is not looked at
+  }
+  return text + ":00000001FF\r\n";
+}
+
+class SharedStepTest : public plugintest::PluginPhoneTest {
+ public:
+  void SetUp() override {
+    PluginPhoneTest::SetUp();
+    cmd.Attach(port);
+  }
+  void TearDown() override {
+    cmd.Detach();
+    PluginPhoneTest::TearDown();
+  }
+
+  CDLCmd cmd{stop};
+  plugins::StepContext step{cmd, &stop, recorder.callback(), recorder.context()};
+};
+
+TEST_F(SharedStepTest, HexLoaderIsWrittenAtTheMsmBaseStartedAndGreeted) {
+  {
+    auto lock = sim->Lock();
+    auto& s = sim->Model().download;
+    s.loaderMode = Mode::Streaming;
+    s.hello.flashName = "K9F1G08";
+    s.hello.blockSize = 0x4000;
+  }
+  const std::string loader = Pattern(1500, 1);
+  plugins::LoaderHello hello;
+  const DWORD base = plugins::HexLoaderBase("MSM7625", false);
+  ASSERT_TRUE(plugins::DownloadHexLoader(step, File("ram.hex", HexText(loader)), base, hello));
+
+  EXPECT_EQ(hello.flashName, "K9F1G08");
+  EXPECT_EQ(hello.largestBlock, 0x4000u);
+  EXPECT_EQ(recorder.events, (std::vector<Event>{{1, 0, 1500, 1017}, {1, 1017, 1500, 483}, {24}}));
+  EXPECT_EQ(clock.Pauses(), (std::vector<DWORD>{2000, 50}));
+  EXPECT_EQ(LoaderReceived(0x1C00000, loader.size()), Bytes(loader));
+  EXPECT_EQ(sim->LoggedCodes(), (std::vector<int>{0x0F, 0x0F, 0x05, 0x01}));
+
+  // An image streamed, closed, and the phone restarted through the streaming loader.
+  const std::string image = Pattern(2500, 2);
+  ASSERT_EQ(cmd.MLDLOpenMulti(5), DL_RET_SUCCESS);
+  for (DWORD at = 0; at < image.size(); at += 1024) {
+    auto n = static_cast<WORD>(std::min<std::size_t>(1024, image.size() - at));
+    ASSERT_TRUE(plugins::StreamChunk(step, at, n, reinterpret_cast<const BYTE*>(image.data()) + at));
+  }
+  plugins::CloseImage(step);
+  recorder.events.clear();
+  EXPECT_TRUE(plugins::RestartStreaming(step, 1));
+  EXPECT_EQ(recorder.events, (std::vector<Event>{{20, 1}}));
+  auto lock = sim->Lock();
+  const auto& s = sim->Model().download;
+  ASSERT_NE(s.ImageOfType(5), nullptr);
+  EXPECT_EQ(s.ImageOfType(5)->Assembled(), Bytes(image));
+  EXPECT_TRUE(s.ImageOfType(5)->closed);
+  EXPECT_EQ(s.streamResets, 1);
+}
+
+TEST_F(SharedStepTest, HexLoaderFailures) {
+  struct Case {
+    const char* name;
+    std::string hexText;  // empty: an empty file
+    std::function<void(SharedStepTest&)> arrange;
+    std::vector<Event> events;
+    std::vector<DWORD> pauses;
+  } cases[] = {
+      {"empty loader file", "", nullptr, {{0}}, {}},
+      {"a write refused always", HexText(Pattern(1500, 3)),
+       [](SharedStepTest& t) { t.sim->AddFault(Refuse(Mode::BootRom, 0x0F, 2, 0)); },
+       {{1, 0, 1500, 1017}, {2, 1017, 1500, 0}}, {50, 100, 250, 500, 2500}},
+      {"no hello from a loader that did not start", HexText(Pattern(100, 4)),
+       [](SharedStepTest& t) { t.sim->AddFault(Refuse(Mode::BootRom, 0x05, 1, 0)); },
+       {{1, 0, 100, 100}, {24}, {31}}, {2000, 50, 100, 250, 500, 2500}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewPhone();
+    if (c.arrange) c.arrange(*this);
+    plugins::LoaderHello hello;
+    EXPECT_FALSE(plugins::DownloadHexLoader(step, File("ram.hex", c.hexText), 0x800000, hello));
+    EXPECT_EQ(recorder.events, c.events);
+    EXPECT_EQ(clock.Pauses(), c.pauses);
+  }
+}
+
+TEST_F(SharedStepTest, SavedImageFormWritesTheWholeFileWithWrite32AndReportsAfterEachChunk) {
+  const std::string loader = Pattern(4097, 5);
+  BBINFO_S_TYPE info{};
+  info.word[4] = 0x1000000;
+  FLASH_INFO_TYPE flash{};
+  DWORD block = 0x1234;
+  ASSERT_TRUE(plugins::DownloadRawLoader(step, File("ram.bin", loader), plugins::RawLoaderForm::SavedNor(info), flash,
+                                         block));
+  EXPECT_EQ(recorder.events, (std::vector<Event>{{1, 0, 4097, 4096}, {1, 4096, 4097, 4}, {24}}));
+  EXPECT_EQ(clock.Pauses(), (std::vector<DWORD>{2000, 50}));
+  EXPECT_EQ(LoaderReceived(0x1000000, 4100), Bytes(loader + "\xFF\xFF\xFF"));
+  EXPECT_EQ(sim->LoggedCodes(), (std::vector<int>{0x0F, 0x0F, 0x05, 0x86, 0x91}));
+  EXPECT_EQ(flash.kind, 24u);  // read for its size code
+  EXPECT_EQ(block, 0x1234u);   // its block size is taken for flash type 7 only
+
+  // An empty file is written as nothing; the boot ROM then starts nothing.
+  NewPhone();
+  ASSERT_FALSE(plugins::DownloadRawLoader(step, File("empty.bin", ""), plugins::RawLoaderForm::SavedNor(info), flash,
+                                          block));
+  EXPECT_EQ(recorder.events, (std::vector<Event>{{24}, {31}}));
+  EXPECT_EQ(clock.Pauses(), (std::vector<DWORD>{2000, 50, 100, 250, 500, 2500}));
+}
+
+TEST_F(SharedStepTest, ParameterProbeBacksOffAndNeverFails) {
+  plugins::RequestParams(step);
+  EXPECT_TRUE(clock.Pauses().empty());
+  sim->AddFault(Refuse(Mode::BootRom, 0x07, 1, 0));
+  plugins::RequestParams(step);
+  EXPECT_EQ(clock.Pauses(), (std::vector<DWORD>{50, 100, 250}));
+  EXPECT_TRUE(recorder.events.empty());
+}
+
+}  // namespace
