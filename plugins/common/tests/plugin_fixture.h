@@ -126,7 +126,6 @@ class PluginPhoneTest : public ::testing::Test {
     o.comName = "COM7";
     o.startMode = phonesim::Mode::BootRom;
     o.restartAwayMs = 50;
-    o.hangUpOnRestart = false;  // the line stays, so the reply to a reset is read before the phone goes deaf
     sim = std::make_unique<phonesim::PhoneSim>(o);
     phonesim::MakeStandardPhone(*sim);
     ASSERT_TRUE(sim->Start());

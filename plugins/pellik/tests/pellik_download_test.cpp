@@ -195,13 +195,20 @@ TEST_F(PellikTest, AHostWithoutCallbackOrContextGetsTheSameRunAndNoEvents) {
   }
 }
 
-TEST_F(PellikTest, APortThatNamesNothingFailsWithoutAnyEvent) {
+TEST_F(PellikTest, APortOrStopEventThatNamesNothingFailsWithoutAnyEvent) {
   for (HANDLE bad : {INVALID_HANDLE_VALUE, static_cast<HANDLE>(nullptr)}) {
     std::swap(port, bad);
     EXPECT_EQ(Run(1, File("app.bin", app), File("boot.bin", boot), File("ram.bin", loader)), 0);
     std::swap(port, bad);
     EXPECT_TRUE(recorder.events.empty());
   }
+  // Nor without the address of a stop event.
+  plugintest::PluginExport<PellikDownloadFn> download(plugins::kPellikDll, plugins::kDownloadExport);
+  ASSERT_TRUE(download);
+  EXPECT_EQ((*download)(port, nullptr, 0, "", "", File("ram.bin", loader).c_str(), recorder.callback(),
+                        recorder.context()),
+            0);
+  EXPECT_TRUE(recorder.events.empty());
   EXPECT_TRUE(sim->LoggedCodes().empty());
 }
 
