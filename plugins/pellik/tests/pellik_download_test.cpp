@@ -5,8 +5,8 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugins/common/plugin_exports.h"
@@ -15,6 +15,7 @@
 namespace {
 
 using phonesim::Mode;
+using plugintest::Blocks;
 using plugintest::Cat;
 using plugintest::Event;
 using plugintest::Progress;
@@ -54,11 +55,10 @@ TEST_F(PellikTest, WritesLoaderBootAndApplicationAreasAndRestarts) {
   EXPECT_EQ(s.efsRebuilds, (plugintest::Ranges{{0x500, 0}}));
   EXPECT_EQ(s.nandBoot.Erases(), (plugintest::Ranges{{0, 0x10000}, {0x10000, 0x8000}}));
   EXPECT_EQ(s.nandBoot.Read(0, boot.size()), Bytes(boot));
-  EXPECT_EQ(s.nandBoot.Programs().size(), 14u);
-  EXPECT_EQ(s.nandBoot.Programs().back(), (std::pair<std::uint32_t, std::uint32_t>{13 * 7168, 5120}));
+  EXPECT_EQ(s.nandBoot.Programs(), Blocks(0, 0x18000, 7168));  // 13 of 7168 bytes and one of 5120
   EXPECT_EQ(s.nandApp.Read(0, app.size()), Bytes(app));
   EXPECT_EQ(s.nandApp.Programs(),
-            (plugintest::Ranges{{0, 7168}, {7168, 7168}, {14336, 5664}}));
+            Blocks(0, 20000, 7168));
   EXPECT_EQ(s.bootInits, 1);
   EXPECT_EQ(s.appInits, 1);
   EXPECT_EQ(s.nandFins, 2);
@@ -108,7 +108,7 @@ TEST_F(PellikTest, RefusedWritesAreRetriedWithoutWritingAnythingTwice) {
   auto lock = sim->Lock();
   const auto& s = sim->Model().download;
   EXPECT_EQ(s.nandApp.Programs(),
-            (plugintest::Ranges{{0, 7168}, {7168, 7168}, {14336, 5664}}));
+            Blocks(0, 20000, 7168));
   EXPECT_EQ(s.nandApp.Read(0, app.size()), Bytes(app));
 }
 
