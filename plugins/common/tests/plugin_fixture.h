@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -28,8 +29,10 @@
 
 namespace plugintest {
 
-// Records the pauses asked for and sleeps a hundredth of each; I/O
-// time-outs are cut to a tenth (at least 300 ms).
+// Records the pauses asked for and sleeps a hundredth of each. I/O
+// time-outs stay as they are, so a loaded machine does not make a reply
+// late; the cases fail commands by refusals, stops and hang-ups, which end
+// a wait at once.
 class RecordingClock : public plat::TimingService {
  public:
   bool Pause(DWORD milliseconds, HANDLE stop) override {
@@ -52,7 +55,7 @@ class RecordingClock : public plat::TimingService {
   }
 
  private:
-  plat::RealClock real_{0.01, 0.1, 300};
+  plat::RealClock real_{0.01, 1.0, 0};
   mutable std::mutex mutex_;
   std::vector<DWORD> pauses_;
 };
@@ -134,6 +137,11 @@ class PluginPhoneTest : public ::testing::Test {
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
   }
   void TearDown() override {
+    if (HasFailure() && sim) {
+      std::cout << "events: " << ::testing::PrintToString(recorder.events)
+                << "\nrequests: " << ::testing::PrintToString(sim->LoggedCodes()) << "\npauses: "
+                << ::testing::PrintToString(clock.Pauses()) << std::endl;
+    }
     plat::CloseHandle(port);
     plat::CloseHandle(stop);
     sim->Stop();
@@ -145,6 +153,12 @@ class PluginPhoneTest : public ::testing::Test {
     SetUp();
     recorder = {};
     clock.Clear();
+  }
+
+  // Changes the phone's download state before a run.
+  void Phone(const std::function<void(phonesim::DownloadState&)>& change) {
+    auto lock = sim->Lock();
+    change(sim->Model().download);
   }
 
   // The loader as the boot ROM received it (its RAM is lost when the phone

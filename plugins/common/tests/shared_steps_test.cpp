@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,11 @@ class SharedStepTest : public plugintest::PluginPhoneTest {
 };
 
 TEST_F(SharedStepTest, HexLoaderIsWrittenAtTheMsmBaseStartedAndGreeted) {
-  {
-    auto lock = sim->Lock();
-    auto& s = sim->Model().download;
+  Phone([](auto& s) {
     s.loaderMode = Mode::Streaming;
     s.hello.flashName = "K9F1G08";
     s.hello.blockSize = 0x4000;
-  }
+  });
   const std::string loader = Pattern(1500, 1);
   plugins::LoaderHello hello;
   const DWORD base = plugins::HexLoaderBase("MSM7625", false);
@@ -106,8 +105,15 @@ TEST_F(SharedStepTest, HexLoaderFailures) {
       {"a write refused always", HexText(Pattern(1500, 3)),
        [](SharedStepTest& t) { t.sim->AddFault(Refuse(Mode::BootRom, 0x0F, 2, 0)); },
        {{1, 0, 1500, 1017}, {2, 1017, 1500, 0}}, {50, 100, 250, 500, 2500}},
-      {"no hello from a loader that did not start", HexText(Pattern(100, 4)),
-       [](SharedStepTest& t) { t.sim->AddFault(Refuse(Mode::BootRom, 0x05, 1, 0)); },
+      {"no hello: the line drops at the first", HexText(Pattern(100, 4)),
+       [](SharedStepTest& t) {
+         phonesim::Fault f;
+         f.mode = Mode::Streaming;
+         f.code = 0x01;
+         f.kind = phonesim::FaultKind::HangUp;
+         t.Phone([](auto& s) { s.loaderMode = Mode::Streaming; });
+         t.sim->AddFault(f);
+       },
        {{1, 0, 100, 100}, {24}, {31}}, {2000, 50, 100, 250, 500, 2500}},
   };
   for (const auto& c : cases) {

@@ -54,11 +54,6 @@ class LathenTest : public plugintest::PluginPhoneTest {
     if (!download) return -1;
     return (*download)(port, &stop, ram.c_str(), image.c_str(), &iso, recorder.callback(), recorder.context());
   }
-  // Changes the phone before a run.
-  void Phone(const std::function<void(phonesim::DownloadState&)>& change) {
-    auto lock = sim->Lock();
-    change(sim->Model().download);
-  }
 
   ISOPARTITIONINFO_S_TYPE iso{};
   const std::string loader = Pattern(4097, 1);
