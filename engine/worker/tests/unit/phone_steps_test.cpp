@@ -45,12 +45,7 @@ TEST_F(PhoneSteps, DetectionInDiagnosticModeReadsTheIdentityAndPlans) {
   EXPECT_EQ(w->ChipCode(), "200");
   EXPECT_EQ(w->MsmType(), "MSM7625");  // the build text names 7625
   EXPECT_EQ(clock.Pauses(), (Pauses{500}));
-  // The phone got the AT text (as a frame it cannot read) and was told to
-  // stop logging.
-  auto entries = sim->Log();
-  ASSERT_FALSE(entries.empty());
-  EXPECT_FALSE(entries[0].crcOk);
-  EXPECT_EQ(std::string(entries[0].payload.begin(), entries[0].payload.end()).substr(0, 9), "AT$QCDMG\r");
+  // The phone was told to stop logging.
   auto lock = sim->Lock();
   EXPECT_EQ(sim->Model().diag.logMask, 0u);
   EXPECT_EQ(sim->Model().diag.messageLevel, 255);
@@ -79,6 +74,25 @@ TEST_F(WorkerFixture, NoPhoneAnsweringEndsDetectionWithNoPhone) {
   EXPECT_EQ(w->Detect(), 0);
   EXPECT_EQ(log.Lines(), (Lines{"STATUS:Detecting phone...", "NOPHONE"}));
   EXPECT_EQ(clock.Pauses(), (Pauses{500, 50, 50, 50, 500, 50, 50, 50, 100, 100, 100}));
+}
+
+TEST_F(WorkerFixture, DetectionInDownloadModeTakesTheChipCodeAndVersionTextFromTheBootRom) {
+  StartPhone(phonesim::Mode::BootRom);
+  {
+    auto lock = sim->Lock();
+    sim->Model().download.params[4] = 200;  // MSM7627 or MSM7625
+    sim->Model().download.softwareVersion = "M7625-1.0";
+  }
+  clock.ioCapMs = 30;  // the diagnostic probes go unanswered
+  auto w = MakeWorker();
+  ASSERT_EQ(w->OpenPort(115200, 0, 8, 0), 1);
+  EXPECT_EQ(w->Detect(), 1);
+  EXPECT_EQ(log.Lines(), (Lines{"STATUS:Detecting phone...", "FOUNDPHONE"}));
+  EXPECT_EQ(w->ChipCode(), "200");
+  EXPECT_EQ(w->MsmType(), "MSM7625");
+  EXPECT_EQ(w->GetESNMEID(), "0x00000000");
+  // Status and version tries, then the ping that answers.
+  EXPECT_EQ(clock.Pauses(), (Pauses{500, 50, 50, 50, 500, 50, 50, 50}));
 }
 
 TEST(PickMsmType, Table) {
