@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QMessageBox>
+
+#include "app/tests/qtprint.h"
 #include <QTimer>
 #include <vector>
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <map>
+
+#include "app/tests/qtprint.h"
 #include <string>
 
 #include "testing/support/tempdir.h"
