@@ -88,10 +88,11 @@ void CDownloadPageBase::RefreshPorts() {
 }
 
 void CDownloadPageBase::StopAllThreads() {
-  // A worker whose thread has not ended in time is let go: its thread holds
-  // a share of it until its run returns, and what it posts then is dropped.
+  // Threads are never killed: a worker whose thread has not ended in time is
+  // told to stop and let go. Its thread holds a share of it until its run
+  // returns, and what it posts meanwhile is dropped.
   for (Row& r : rows_)
-    if (r.worker) r.worker->Wait(1000);
+    if (r.worker && r.worker->Wait(1000) != WAIT_OBJECT_0) r.worker->Stop();
   rows_.clear();
 }
 

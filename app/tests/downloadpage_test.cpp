@@ -521,4 +521,18 @@ TEST(DownloadPageWorkers, WorkerThatOutlastsItsPageIsKeptUntilItEnds) {
   plat::CloseHandle(release);
 }
 
+TEST(DownloadPageWorkers, RefreshTellsAWorkerThatDoesNotEndToStop) {
+  PageHarness h({}, {9});
+  SetHistory(kAppList, {h.Image("a.bin")});
+  h.Create();
+  // Started, its START not yet handled, waiting on the phone until stopped.
+  h.Worker(0)->SetBody([](ScriptedWorker& w) { plat::WaitForSingleObject(w.StopEvent(), 10000); });
+  auto old = h.Worker(0);
+  h.ClickRow(0);
+  ASSERT_TRUE(old->IsRunning());
+  h.page->RefreshButton()->click();
+  EXPECT_NE(h.Worker(0), old);
+  EXPECT_EQ(old->Wait(2000), WAIT_OBJECT_0) << "the old run ended by itself";
+}
+
 }  // namespace
