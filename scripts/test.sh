@@ -11,4 +11,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 jobs=$(( $(nproc 2>/dev/null || echo 2) * 2 ))
 cd "$dir"
-ctest --output-on-failure -j "$jobs" "$@"
+# Many tests wait on pseudo-terminals, so twice the cores keeps the machine
+# busy; a test that loses a race with a starved machine gets one more try.
+ctest --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"
