@@ -55,8 +55,6 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
   std::string GetFlashType() const;
 
   const std::string& PortName() const { return portName_; }
-  // The backup file written by the last run's NV backup.
-  std::string GetBackupPath() const { return backupPath_; }
 
   // The callback handed to every plug-in, with the worker as context.
   static void DownloadThreadCallback(int code, DWORD a, DWORD b, DWORD c, const char* text, void* context);
@@ -192,8 +190,6 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
   std::uint32_t Esn() const;
   void GetMeid(BYTE meid[7]) const;
   int MeidFlag() const;
-  std::string SWVersion() const { return GetSWVersion(); }
-  std::string ProductName() const { return GetProductName(); }
 };
 
 // The MSM type name that a comma list of names picks for a phone, given the

@@ -13,6 +13,7 @@
 #include "engine/worker/downloadthread.h"
 #include "engine/worker/restext.h"
 #include "engine/worker/retrysteps.h"
+#include "platform/event.h"
 #include "platform/files.h"
 #include "platform/timing.h"
 
@@ -128,9 +129,10 @@ int CDownloadThread::RestoreNV() {
 
 int CDownloadThread::WaitForPhone() {
   PostNotify(WM_DOWNLOADTHREAD_WAIT);
-  while (keepWaiting_) {
-    plat::Sleep(500, stopEvent_);
-    if (!keepWaiting_) break;
+  // Stop clears the flag and sets the event; a stop that came before the run
+  // set the flag again still ends the wait through the event.
+  while (keepWaiting_ && !plat::IsEventSet(stopEvent_)) {
+    if (!plat::Sleep(500, stopEvent_)) break;
     if (ProbeDiag()) {
       PostNotify(WM_DOWNLOADTHREAD_CONTINUE);
       Status(ResText(197));

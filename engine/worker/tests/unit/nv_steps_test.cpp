@@ -106,8 +106,8 @@ TEST_F(NvSteps, BackupOfAPhoneWithoutProductGoesUnderOther) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].rfind("Backup/OTHER/", 0), 0u) << files[0];
   EXPECT_NE(files[0].find("/0x0012ABCD_COM7_"), std::string::npos) << files[0];
-  EXPECT_EQ(appDir.Path() + "/" + files[0], worker->GetBackupPath());
-  auto items = BackupItems(worker->GetBackupPath());
+  EXPECT_EQ(appDir.Path() + "/" + files[0], worker->BackupPath());
+  auto items = BackupItems(worker->BackupPath());
   EXPECT_EQ(items, (std::map<WORD, std::vector<BYTE>>{{0, Value(0x0012ABCD)}, {20001, Value(0x1111)},
                                                       {20002, Value(0x2222)}}));
   EXPECT_EQ(clock.Pauses().back(), 1000u);  // before returning, in every case
@@ -127,7 +127,7 @@ TEST_F(NvSteps, AnEsnThatCannotBeReadIsNotKept) {
   clock.ioCapMs = 30;
   Options(1, 0, 1);
   ASSERT_EQ(worker->BackupNV(), 1);
-  auto items = BackupItems(worker->GetBackupPath());
+  auto items = BackupItems(worker->BackupPath());
   EXPECT_EQ(items, (std::map<WORD, std::vector<BYTE>>{{20050, Value(0x50)}}));
 
   // The restore has no identity to write back, and writes nothing in its
@@ -187,7 +187,7 @@ TEST_F(NvSteps, AnIdentityWriteRefusedFiveTimesFailsTheRestore) {
 TEST_F(NvSteps, ABackupThatDoesNotLoadFailsTheRestore) {
   Options(0, 1, 0);
   ASSERT_EQ(worker->BackupNV(), 1);
-  std::filesystem::remove(worker->GetBackupPath());
+  std::filesystem::remove(worker->BackupPath());
   log.Clear();
   EXPECT_EQ(worker->RestoreNV(), 0);
   EXPECT_EQ(log.Lines().back(), "ERROR:Restore NV(0) fail!");

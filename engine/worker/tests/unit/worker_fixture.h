@@ -63,6 +63,7 @@ class StepWorker : public CNormalDlThread {
   const std::string& MsmType() const { return msmType_; }
   const std::string& ChipCode() const { return chipCode_; }
   const DownloadParam& Params() const { return params_; }
+  const std::string& BackupPath() const { return backupPath_; }
   int AlreadyInDownloader() const { return alreadyInDownloader_; }
   double Planned() const { return progress_.Total(); }
 
