@@ -63,6 +63,13 @@ bool PhoneSim::OpenPty() {
 
 void PhoneSim::ClosePty() {
   std::lock_guard<std::mutex> lock(ioMutex_);
+  // As the link of an unplugged device goes, the COM name names nothing
+  // until the phone is back; it goes before the node is freed, which may
+  // soon serve another phone.
+  if (!comName_.empty() && !slavePath_.empty()) {
+    plat::PortTable table = options_.portDir.empty() ? plat::PortTable() : plat::PortTable(options_.portDir);
+    if (table.Resolve(comName_) == slavePath_) table.Unlink(comName_);
+  }
   if (slaveHold_ >= 0) ::close(slaveHold_);
   if (master_ >= 0) ::close(master_);
   slaveHold_ = master_ = -1;
@@ -91,8 +98,6 @@ void PhoneSim::Stop() {
   if (!running_.exchange(false)) return;
   if (thread_.joinable()) thread_.join();
   ClosePty();
-  plat::PortTable table = options_.portDir.empty() ? plat::PortTable() : plat::PortTable(options_.portDir);
-  if (table.Resolve(comName_) == slavePath_) table.Unlink(comName_);
 }
 
 Mode PhoneSim::CurrentMode() {

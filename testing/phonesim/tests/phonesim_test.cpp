@@ -202,6 +202,11 @@ TEST_F(SimTest, AHangUpDropsTheLineUntilReplugged) {
   sim->AddFault(f);
   Send(Frame({0x10}));
   EXPECT_EQ(plat::WaitPortInput(port, 1000, nullptr), plat::IoResult::Failed);
+  // Unplugged, the phone's COM name names no device.
+  for (int i = 0; i < 100 && !plat::PortTable(dir.Path()).Resolve("COM5").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(plat::PortTable(dir.Path()).Resolve("COM5"), "");
   sim->Replug();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   plat::CloseHandle(port);
