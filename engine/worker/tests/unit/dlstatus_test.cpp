@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct EventCase {
   std::vector<std::string> calls;
   double share;  // the one share added, 0 for none
 };
+
+void PrintTo(const EventCase& e, std::ostream* os) {
+  *os << "code " << e.code << " (" << e.a << ", " << e.b << ", " << e.c << ")";
+}
 
 class EventTable : public ::testing::TestWithParam<EventCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/common/downloadparam.h"
 
 namespace {
@@ -17,6 +19,8 @@ struct PlanCase {
   const char* layout;
   double total;
 };
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
 class NormalPlans : public ::testing::TestWithParam<PlanCase> {};
 
