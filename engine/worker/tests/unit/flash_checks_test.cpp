@@ -9,19 +9,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Le32(DWORD v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
-  return s;
-}
-
-// An image whose trailer leads to the image id.
-std::string ImageWithId(DWORD id) {
-  std::string body(40, 'x');
-  body.replace(8, 8, std::string("\x01\x00\x02\x00", 4) + Le32(id));
-  return body + Le32(0x100) + Le32(0x108) + Le32(0);
-}
-
 class FlashChecks : public WorkerFixture {
  public:
   void SetUp() override { StartPhone(phonesim::Mode::BootRom); }
