@@ -8,6 +8,7 @@ bool CThread::Start() {
   if (IsRunning()) return true;
   std::shared_ptr<CThread> self = weak_from_this().lock();
   if (!self) return false;
+  BeforeStart();
   return thread_.Start([self = std::move(self)] { self->Run(); });
 }
 

@@ -25,7 +25,8 @@ class CThread : public std::enable_shared_from_this<CThread> {
 
   // Starts Run on a new thread; true without starting anything while a
   // thread still runs. False when the object is not owned by a
-  // std::shared_ptr or no thread can be created.
+  // std::shared_ptr or no thread can be created. BeforeStart runs first, on
+  // the caller's thread, whenever a new thread is to start.
   bool Start();
   bool IsRunning() const;
   // WAIT_OBJECT_0 when the thread has ended (or none was started),
@@ -37,6 +38,8 @@ class CThread : public std::enable_shared_from_this<CThread> {
 
  protected:
   virtual void Run() = 0;
+  // Prepares a run before its thread exists (nothing by default).
+  virtual void BeforeStart() {}
 
  private:
   plat::Thread thread_;

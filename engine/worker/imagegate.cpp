@@ -1,10 +1,6 @@
 // Finding the RAM loader and boot image, and checking the images against
 // each other and against the phone before anything is written.
-#include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <vector>
 
 #include "engine/common/appfolder.h"
 #include "engine/common/configkeys.h"
@@ -12,28 +8,11 @@
 #include "engine/common/inifile.h"
 #include "engine/worker/imagechecks.h"
 #include "engine/worker/normaldlthread.h"
+#include "engine/worker/ramsearch.h"
 #include "engine/worker/restext.h"
 #include "engine/worker/textutil.h"
 
 namespace {
-
-// The files of a folder whose names end with suffix (any case), by name.
-std::vector<std::string> FilesOf(const std::string& folder, const std::string& suffix) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    std::string name = entry.path().filename().string();
-    if (name.size() >= suffix.size() && EqualNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix)) {
-      names.push_back(name);
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// A file name without its extension.
-std::string Title(const std::string& name) { return name.substr(0, name.rfind('.')); }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -76,15 +55,8 @@ int CNormalDlThread::FindRamFile() {
     Error(ResText(177));
     return 0;
   }
-  const std::string folder = appDir + "Ram";
-  for (const std::string& name : FilesOf(folder, "")) {
-    const std::string title = Title(name);
-    if (!Contains(title, msmType_) || !Contains(title, portType_)) continue;
-    // MSM6500 phones come with NOR and NAND loaders.
-    if (msmType_ == "MSM6500" && Contains(title, "NOR") != (flashKind_ == 1)) continue;
-    params_.ramPath = folder + "/" + name;
-    return 1;
-  }
+  params_.ramPath = FindProgramRamLoader(msmType_, portType_, flashKind_);
+  if (!params_.ramPath.empty()) return 1;
   Error(ResText(177));
   return 0;
 }
@@ -96,8 +68,8 @@ int CNormalDlThread::FindBootFile() {
     return 0;
   }
   const std::string folder = GetAppDir() + "Boot";
-  for (const std::string& name : FilesOf(folder, ".bin")) {
-    if (Contains(Title(name), msmType_)) {
+  for (const std::string& name : FolderFiles(folder, ".bin")) {
+    if (Contains(FileTitle(name), msmType_)) {
       params_.bootPath = folder + "/" + name;
       break;
     }
