@@ -46,6 +46,8 @@ CParvoView::CParvoView(QWidget* parent)
 CParvoView::~CParvoView() { OnDestroy(); }
 
 void CParvoView::OnInitialUpdate() {
+  // The frame fits the form; start-up then shows it maximised.
+  if (QWidget* frame = window(); frame != this) frame->resize(DluX(474), DluY(302));
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kViewColour);
