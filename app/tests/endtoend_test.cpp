@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/downloadpage.h"
@@ -33,7 +32,7 @@ std::string Pattern(std::size_t n, unsigned seed) {
 TEST(EndToEnd, StartOnTheSingleDownloadPageFlashesTheSimulatedPhone) {
   TestProgramFolder folder;
   // The plug-ins come from the build's program folder.
-  const std::string built = std::getenv("PARVO_APP_DIR") ? std::getenv("PARVO_APP_DIR") : "";
+  const std::string built = BUILD_PROGRAM_DIR;
   for (const char* lib : {"libLathen.so", "libPellik.so", "libMirrow.so"})
     if (std::filesystem::exists(built + lib)) std::filesystem::create_symlink(built + lib, folder.File(lib));
   const std::string app = Pattern(40000, 3);
