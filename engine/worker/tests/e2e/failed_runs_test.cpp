@@ -55,7 +55,7 @@ TEST_F(FailedRuns, ANewRunStartsWithoutThePreviousPhonesIdentity) {
     m.diag.buildText = "B200";
   });
   first.log->Clear();
-  first.worker->SetParams(Params(File("main.bin", Pattern(1000, 9)), ""));
+  first.Normal().SetParams(Params(File("main.bin", Pattern(1000, 9)), ""));
   RunToEnd(first);
   Lines lines = first.log->Lines();
   ASSERT_GE(lines.size(), 6u);

@@ -189,7 +189,7 @@ TEST_F(NormalRuns, StopWhileWaitingForTheRestartedPhoneEndsTheRun) {
   b.sim->Stop();
   Bench& next = AddPhone(7, Mode::Diag, Phone(47, 0xA1000012345678, 0x2200, "X100"));
   b.log->Clear();
-  b.worker->SetParams(Params(File("main.bin", Pattern(1000, 8)), ""));
+  b.Normal().SetParams(Params(File("main.bin", Pattern(1000, 8)), ""));
   RunToEnd(b);
   lines = b.log->Lines();
   ASSERT_GE(lines.size(), 2u);

@@ -1,4 +1,4 @@
-// Whole runs of the normal worker: a program folder of the test's own (its
+// Whole runs of the workers: a program folder of the test's own (its
 // config.ini, NV item lists and loaders, and the real plug-ins of the build's
 // program folder linked into it), a port table with the simulated phones on
 // pseudo-terminals, and real pauses scaled down to a hundredth.
@@ -87,8 +87,10 @@ inline std::function<void(phonesim::PhoneModel&)> Phone(std::uint8_t chip, std::
 // One phone on its COM port, with the worker that serves it.
 struct Bench {
   std::unique_ptr<phonesim::PhoneSim> sim;
-  std::shared_ptr<CNormalDlThread> worker;
+  std::shared_ptr<CDownloadThread> worker;
   std::unique_ptr<MessageLog> log;
+  // The worker as the normal worker it was made.
+  CNormalDlThread& Normal() { return dynamic_cast<CNormalDlThread&>(*worker); }
 };
 
 class RunFixture : public ::testing::Test {
@@ -138,13 +140,21 @@ class RunFixture : public ::testing::Test {
     return b;
   }
 
-  // The worker of a bench, with the run's parameters.
-  void MakeWorker(Bench& b, const std::string& com, const DownloadParam& params, const NvParam& nv) {
+  // A new worker of a kind for a bench's UART port, posting to a new log.
+  template <class Worker>
+  static std::shared_ptr<Worker> NewWorker(Bench& b, const std::string& com) {
     b.log = std::make_unique<MessageLog>();
-    b.worker = std::make_shared<CNormalDlThread>(com, "UART", b.log->Mailbox());
-    b.log->Watch(b.worker.get());
-    b.worker->SetNVOptions(nv);
-    b.worker->SetParams(params);
+    auto worker = std::make_shared<Worker>(com, "UART", b.log->Mailbox());
+    b.log->Watch(worker.get());
+    b.worker = worker;
+    return worker;
+  }
+
+  // The normal worker of a bench, with the run's parameters.
+  void MakeWorker(Bench& b, const std::string& com, const DownloadParam& params, const NvParam& nv) {
+    auto worker = NewWorker<CNormalDlThread>(b, com);
+    worker->SetNVOptions(nv);
+    worker->SetParams(params);
   }
 
   // Starts the worker and waits for its thread to end.

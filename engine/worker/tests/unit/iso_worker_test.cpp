@@ -25,6 +25,8 @@ class IsoSteps : public CISODLThread {
   const std::string& DlType() const { return dlType_; }
   const ISOPARTITIONINFO_S_TYPE& Area() const { return iso_; }
   double Planned() const { return progress_.Total(); }
+  // A whole run, on the caller's thread.
+  void RunHere() { CISODLThread::Run(); }
 
  protected:
   void Run() override {}
@@ -82,6 +84,29 @@ TEST_F(IsoWorker, DetectionNeedsAPhoneInDiagnosticModeWithAnIsoArea) {
     for (int code : sim->LoggedCodes()) EXPECT_NE(code, 0x06) << c.name;  // no download-mode ping
     sim->Stop();
   }
+}
+
+// A phone whose ISO area cannot be read has none, whatever the phone before
+// it on the row had.
+TEST_F(IsoWorker, ARunKeepsNothingOfThePreviousPhonesIsoArea) {
+  StartPhone();
+  auto w = Worker();
+  w->RunHere();  // no RAM loader in the program folder
+  Lines lines = log.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"ERROR:Can not find ram file!", "END"}));
+
+  phonesim::Fault unknown;
+  unknown.code = 0x4B;
+  unknown.times = 0;
+  unknown.kind = phonesim::FaultKind::ErrorReply;
+  unknown.reply = {0x13, 0x4B};
+  sim->AddFault(unknown);
+  log.Clear();
+  w->RunHere();
+  lines = log.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"ERROR:The software of Product donot support ISO!", "END"}));
 }
 
 TEST_F(IsoWorker, TheRamLoaderIsKeptForLaterPhonesOfTheSameType) {
