@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/dlu.h"
+#include "app/qtcommon/dlu.h"
 #include "app/icons.h"
 #include "app/uitext.h"
 

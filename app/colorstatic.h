@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-#include "app/colors.h"
+#include "app/qtcommon/colors.h"
 
 class CColorStatic : public QLabel {
  public:

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "app/dlu.h"
+#include "app/qtcommon/dlu.h"
 #include "app/filehistory.h"
 #include "app/listctrlex.h"
 #include "app/uitext.h"

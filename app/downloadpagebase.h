@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/colors.h"
-#include "app/pagedialog.h"
+#include "app/qtcommon/colors.h"
+#include "app/qtcommon/pagedialog.h"
 #include "engine/worker/downloadthread.h"
 
 class CIniFile;

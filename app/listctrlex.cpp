@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
-#include "app/msgtarget.h"
+#include "app/qtcommon/msgtarget.h"
 
 UINT ListButtonClickMessage() {
   static const UINT id = plat::RegisterWindowMessage("WM_LISTCTRL_BUTTON_CLICK");

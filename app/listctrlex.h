@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <vector>
 
-#include "app/colors.h"
+#include "app/qtcommon/colors.h"
 
 class CMsgTarget;
 class QPainter;

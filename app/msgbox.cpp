@@ -1,11 +1,9 @@
 #include "app/msgbox.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <atomic>
 
 #include "app/uitext.h"
-#include "platform/notify.h"
 
 namespace {
 std::atomic<unsigned> g_beeps{0};
@@ -25,16 +23,7 @@ void Beep(unsigned, unsigned) {
 unsigned TakeBeepCount() { return g_beeps.exchange(0); }
 
 void InstallNoticeSink() {
-  plat::SetNoticeSink([](const plat::UserNotice& n) {
-    QMetaObject::invokeMethod(qApp, [n] {
-      if (n.kind == plat::UserNotice::Kind::Beep) {
-        QApplication::beep();
-        return;
-      }
-      AppMessageBox(QApplication::activeWindow(), QString::fromStdString(n.text),
-                    QString::fromStdString(n.caption), QMessageBox::Information);
-    }, Qt::QueuedConnection);
+  InstallNoticeSinkWith([](const QString& text, const QString& caption) {
+    AppMessageBox(QApplication::activeWindow(), text, caption, QMessageBox::Information);
   });
 }
-
-void RemoveNoticeSink() { plat::SetNoticeSink(nullptr); }

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "app/qtcommon/noticesink.h"
+
 class QWidget;
 
 // A modal message box; caption empty = the program's name. Returns the
@@ -20,4 +22,3 @@ unsigned TakeBeepCount();
 
 // Shows notices from code without a window on the user-interface thread.
 void InstallNoticeSink();
-void RemoveNoticeSink();

@@ -1,6 +1,6 @@
 #include "app/pagemanager.h"
 
-#include "app/pagedialog.h"
+#include "app/qtcommon/pagedialog.h"
 
 void CPageManager::AddPage(CPageDialog* page, UINT templateId, QWidget* parent) {
   if (!page) return;

@@ -5,9 +5,9 @@
 #include <QToolButton>
 
 #include "app/aboutdlg.h"
-#include "app/dlu.h"
+#include "app/qtcommon/dlu.h"
 #include "app/icons.h"
-#include "app/pagedialog.h"
+#include "app/qtcommon/pagedialog.h"
 #include "app/uitext.h"
 #include "engine/common/appfolder.h"
 #include "engine/common/configkeys.h"

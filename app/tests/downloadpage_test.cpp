@@ -11,7 +11,7 @@
 
 #include "app/filehistory.h"
 #include "app/msgbox.h"
-#include "app/tests/modal.h"
+#include "app/qtcommon/testing/modal.h"
 #include "app/tests/pagefixture.h"
 #include "engine/common/registryvalues.h"
 #include "engine/common/workermessages.h"

@@ -12,7 +12,7 @@
 #include "app/listctrlex.h"
 #include "app/mainframe.h"
 #include "app/parvoview.h"
-#include "app/tests/modal.h"
+#include "app/qtcommon/testing/modal.h"
 #include "app/tests/progfolder.h"
 #include "engine/common/registryvalues.h"
 #include "platform/registry.h"

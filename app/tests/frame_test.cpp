@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/tests/modal.h"
+#include "app/qtcommon/testing/modal.h"
 #include "app/tests/progfolder.h"
 #include "engine/common/savedlcount.h"
 #include "testing/support/tempdir.h"

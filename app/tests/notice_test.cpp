@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/msgbox.h"
-#include "app/tests/modal.h"
+#include "app/qtcommon/testing/modal.h"
 #include "platform/notify.h"
 
 namespace {

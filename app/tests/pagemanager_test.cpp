@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/pagedialog.h"
+#include "app/qtcommon/pagedialog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "app/tests/qtprint.h"
+#include "app/qtcommon/testing/qtprint.h"
 #include <string>
 
 #include "testing/support/tempdir.h"

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/msgtarget.h"
+#include "app/qtcommon/msgtarget.h"
 
 class Recorder : public QWidget, public CMsgTarget {
  public:

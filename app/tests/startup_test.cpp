@@ -4,7 +4,7 @@
 
 #include "app/mainframe.h"
 #include "app/parvoapp.h"
-#include "app/tests/modal.h"
+#include "app/qtcommon/testing/modal.h"
 #include "app/tests/progfolder.h"
 #include "platform/instancelock.h"
 

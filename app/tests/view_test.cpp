@@ -9,7 +9,7 @@
 #include "app/downloadpage.h"
 #include "app/listctrlex.h"
 #include "app/mainframe.h"
-#include "app/tests/modal.h"
+#include "app/qtcommon/testing/modal.h"
 #include "app/tests/progfolder.h"
 #include "app/tests/scriptedworker.h"
 #include "engine/common/workermessages.h"

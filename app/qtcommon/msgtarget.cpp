@@ -1,4 +1,4 @@
-#include "app/msgtarget.h"
+#include "app/qtcommon/msgtarget.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/tests/modal.h"
+#include "app/qtcommon/testing/modal.h"
 
 #include <QApplication>
 #include <QAbstractButton>

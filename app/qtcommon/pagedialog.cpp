@@ -1,4 +1,4 @@
-#include "app/pagedialog.h"
+#include "app/qtcommon/pagedialog.h"
 
 #include <QKeyEvent>
 

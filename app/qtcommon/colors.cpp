@@ -1,4 +1,4 @@
-#include "app/colors.h"
+#include "app/qtcommon/colors.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 
-#include "app/tests/qtprint.h"
+#include "app/qtcommon/testing/qtprint.h"
 #include <QTimer>
 #include <vector>
 

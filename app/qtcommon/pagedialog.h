@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "app/msgtarget.h"
+#include "app/qtcommon/msgtarget.h"
 
 class CPageDialog : public QWidget, public CMsgTarget {
  public:
