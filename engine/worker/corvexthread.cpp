@@ -160,27 +160,19 @@ int CCorvexThread::DownloadNand() {
   VerifyVersion();
   plat::Sleep(kAfterVersionMs, stopEvent_);
   const BYTE trusted = ReadTrustMode() ? 1 : 0;
-  PluginLibrary plugin(plugins::kCorvexDll);
-  auto download = plugin.Export<CorvexNandDownloadFn>(plugins::kNandDownloadExport);
-  if (!download) {
-    Error(ResText(326));
-    return 0;
-  }
-  return download(dl_.get(), trusted, msmType_.c_str(), folder_.c_str(), ramPath_.c_str(),
-                  &CDownloadThread::DownloadThreadCallback, this) == 1
+  return RunPlugin<CorvexNandDownloadFn>(plugins::kCorvexDll, plugins::kNandDownloadExport, dl_.get(), trusted,
+                                         msmType_.c_str(), folder_.c_str(), ramPath_.c_str(),
+                                         &CDownloadThread::DownloadThreadCallback, static_cast<void*>(this))
+                 .value_or(0) == 1
              ? 1
              : 0;
 }
 
 int CCorvexThread::DownloadNor() {
-  PluginLibrary plugin(plugins::kCorvexDll);
-  auto download = plugin.Export<CorvexNorDownloadFn>(plugins::kNorDownloadExport);
-  if (!download) {
-    Error(ResText(326));
-    return 0;
-  }
-  return download(dl_.get(), msmType_.c_str(), saveImage_.c_str(), ramPath_.c_str(),
-                  &CDownloadThread::DownloadThreadCallback, this) == 1
+  return RunPlugin<CorvexNorDownloadFn>(plugins::kCorvexDll, plugins::kNorDownloadExport, dl_.get(),
+                                        msmType_.c_str(), saveImage_.c_str(), ramPath_.c_str(),
+                                        &CDownloadThread::DownloadThreadCallback, static_cast<void*>(this))
+                 .value_or(0) == 1
              ? 1
              : 0;
 }

@@ -170,6 +170,8 @@ void CDownloadThread::Error(const std::string& text) {
   PostNotify(WM_DOWNLOADTHREAD_ERROR);
 }
 
+void CDownloadThread::PluginLoadFailed() { Error(ResText(326)); }  // "Load dll fail!"
+
 void CDownloadThread::AddProgress(double share) {
   progress_.Add(share);
   PostProgress();

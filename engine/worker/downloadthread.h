@@ -18,12 +18,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "diag/dmss_types.h"
 #include "engine/common/downloadparam.h"
 #include "engine/worker/cthread.h"
 #include "engine/worker/dlstatus.h"
+#include "engine/worker/pluginlibrary.h"
 #include "engine/worker/progresscalc.h"
 #include "platform/messages.h"
 #include "protocol/file_version_info.h"
@@ -77,6 +79,21 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
   void Status(const std::string& text);
   void Error(const std::string& text);
   void OnPluginEvent(int code, DWORD a, DWORD b, DWORD c, const char* text);
+  // Loads a flash plug-in for one call, calls its export with args and
+  // unloads it again; the export's result. A library that does not load or
+  // lacks the export gives ERROR "Load dll fail!" and no result: nothing of
+  // the plug-in ran.
+  template <class Fn, class... Args>
+  std::optional<int> RunPlugin(const char* dllName, const char* exportName, Args... args) {
+    PluginLibrary plugin(dllName);
+    Fn download = plugin.Export<Fn>(exportName);
+    if (!download) {
+      PluginLoadFailed();
+      return std::nullopt;
+    }
+    return static_cast<int>(download(args...));
+  }
+  void PluginLoadFailed();
   // Forgets everything learned about the previous phone.
   void ResetPhoneInfo();
 

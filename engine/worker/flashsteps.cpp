@@ -85,35 +85,28 @@ int CNormalDlThread::FlashByPlugin() {
 }
 
 int CNormalDlThread::RunPellik() {
-  PluginLibrary plugin(plugins::kPellikDll);
-  auto download = plugin.Export<PellikDownloadFn>(plugins::kDownloadExport);
-  if (!download) {
-    Error(ResText(326));
-    return 0;
-  }
-  return download(port_, &stopEvent_, params_.eraseEFS, params_.appPath.c_str(), params_.bootPath.c_str(),
-                  params_.ramPath.c_str(), &CDownloadThread::DownloadThreadCallback, this);
+  return RunPlugin<PellikDownloadFn>(plugins::kPellikDll, plugins::kDownloadExport, port_, &stopEvent_,
+                                     params_.eraseEFS, params_.appPath.c_str(), params_.bootPath.c_str(),
+                                     params_.ramPath.c_str(), &CDownloadThread::DownloadThreadCallback,
+                                     static_cast<void*>(this))
+      .value_or(0);
 }
 
 int CNormalDlThread::RunLathen() {
-  PluginLibrary plugin(plugins::kLathenDll);
-  auto download = plugin.Export<LathenDownloadFn>(plugins::kDownloadExport);
-  if (!download) {
-    Error(ResText(326));
-    return 0;
-  }
-  return download(port_, &stopEvent_, params_.eraseEFS, &iso_, params_.appPath.c_str(), params_.bootPath.c_str(),
-                  params_.ramPath.c_str(), &CDownloadThread::DownloadThreadCallback, this);
+  return RunPlugin<LathenDownloadFn>(plugins::kLathenDll, plugins::kDownloadExport, port_, &stopEvent_,
+                                     params_.eraseEFS, &iso_, params_.appPath.c_str(), params_.bootPath.c_str(),
+                                     params_.ramPath.c_str(), &CDownloadThread::DownloadThreadCallback,
+                                     static_cast<void*>(this))
+      .value_or(0);
 }
 
 int CNormalDlThread::RunMirrow() {
-  PluginLibrary plugin(plugins::kMirrowDll);
-  auto download = plugin.Export<MirrowDownloadFn>(plugins::kDownloadExport);
-  if (!download) {
-    Error(ResText(326));
-    return 0;
-  }
+  // The trusted flag handed to the multi-image plug-in comes from TRUST_MODE.
   params_.trusted = ReadTrustMode() ? 1 : 0;
-  return download(port_, &stopEvent_, params_.trusted, params_.eraseEFS, params_.eraseISO, params_.mulPath.c_str(),
-                  msmType_.c_str(), params_.ramPath.c_str(), &CDownloadThread::DownloadThreadCallback, this);
+  return RunPlugin<MirrowDownloadFn>(plugins::kMirrowDll, plugins::kDownloadExport, port_, &stopEvent_,
+                                     params_.trusted,
+                                     params_.eraseEFS, params_.eraseISO, params_.mulPath.c_str(),
+                                     msmType_.c_str(), params_.ramPath.c_str(),
+                                     &CDownloadThread::DownloadThreadCallback, static_cast<void*>(this))
+      .value_or(0);
 }

@@ -98,17 +98,10 @@ int CISODLThread::CheckIsoSpace() {
 }
 
 int CISODLThread::RunIsoDownload() {
-  int result = 0;
-  {
-    PluginLibrary plugin(plugins::kLathenDll);
-    auto download = plugin.Export<LathenIsoDownloadFn>(plugins::kIsoDownloadExport);
-    if (!download) {
-      Error(ResText(326));
-      return 0;
-    }
-    result = download(port_, &stopEvent_, ramPath_.c_str(), isoPath_.c_str(), &iso_,
-                      &CDownloadThread::DownloadThreadCallback, this);
-  }
+  auto result = RunPlugin<LathenIsoDownloadFn>(plugins::kLathenDll, plugins::kIsoDownloadExport, port_, &stopEvent_,
+                                               ramPath_.c_str(), isoPath_.c_str(), &iso_,
+                                               &CDownloadThread::DownloadThreadCallback, static_cast<void*>(this));
+  if (!result) return 0;
   RestoreBaud();
-  return result == 1 ? 1 : 0;
+  return *result == 1 ? 1 : 0;
 }
