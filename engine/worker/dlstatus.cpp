@@ -101,6 +101,11 @@ const ImageRow* FindImage(DWORD type) {
 
 void CDLStatus::Reset() { counters_.fill(0); }
 
+void CDLStatus::SetTable(const Table& table) {
+  table_ = table;
+  if (table_.lastCode > kLastCode) table_.lastCode = kLastCode;
+}
+
 int CDLStatus::CounterIndex(DWORD type) {
   if (type <= 21) return static_cast<int>(type);
   if (type == 153) return 22;
@@ -128,13 +133,13 @@ void CDLStatus::Show(const std::string& text, bool error) {
 
 void CDLStatus::OnCallback(int code, DWORD a, DWORD b, DWORD c, const char* text) {
   const std::string name = text ? text : "";
-  if (code < 0 || code > kLastCode) {
+  if (code < 0 || code > table_.lastCode) {
     Show(ResText(176), true);
     return;
   }
   switch (code) {
     case 20:
-      Show(ResText(a != 0 ? 105 : 186), false);
+      Show(ResText(a != 0 && table_.restartHint ? 105 : 186), false);
       return;
     case 25:
       OnImageMissing(a);

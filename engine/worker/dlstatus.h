@@ -28,6 +28,16 @@ class CDLStatus {
  public:
   explicit CDLStatus(IDLStatusOwner* owner) : owner_(owner) {}
 
+  // Which events a build knows. The main program knows codes 0 to 48 and
+  // shows event 20 with a first number other than 0 as the hint to download
+  // the application side apart; the modem-side library knows 0 to 44 (any
+  // other code is a failure) and always shows the plain restart text.
+  struct Table {
+    int lastCode = 48;
+    bool restartHint = true;
+  };
+  void SetTable(const Table& table);
+
   // One plug-in event: code, its three numbers (as a rule done, total,
   // chunk) and its text (a flash name for 29 and 34, else empty or null).
   void OnCallback(int code, DWORD a, DWORD b, DWORD c, const char* text);
@@ -51,5 +61,6 @@ class CDLStatus {
   static int CounterIndex(DWORD type);
 
   IDLStatusOwner* owner_;
+  Table table_;
   std::array<DWORD, 23> counters_{};  // types 0 to 21, then 153
 };

@@ -98,6 +98,13 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
   void ResetPhoneInfo();
 
   // --- port ---
+  // How this build drives the port: OpenPort sets the given baud times
+  // lineRateFactor as the line rate, SendQcdmg pauses qcdmgPauseMs after its
+  // write.
+  struct PortSettings {
+    DWORD lineRateFactor = 4;
+    DWORD qcdmgPauseMs = 500;
+  };
   int OpenPort(int baud, int retries, BYTE byteSize, BYTE parity);
   int ClosePort();
   int ReopenPort() override;
@@ -109,6 +116,9 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
   // --- detection and identity ---
   int IdentifyInDiagMode();
   int IdentifyInDownloadMode();
+  // What the two identifications read once the phone has answered.
+  void ReadIdentityInDiagMode();
+  void ReadIdentityInDownloadMode();
   int ProbeDiag();
   int ProbeStatus(int tries);
   int ProbeDLNop(int tries);
@@ -128,7 +138,7 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
   int VerifyVersion();
 
   // --- mode switch and restart ---
-  bool IsOfflineWanted() const;
+  virtual bool IsOfflineWanted() const;
   int GoOffline();
   int RequestDownloader();
   int ReconnectAfterSwitch();
@@ -144,7 +154,7 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
   int StoreMeidItem();
   int BackupNVItems();
   int SaveBackupFile();
-  int WaitForPhone();
+  virtual int WaitForPhone();
   int RestoreNV();
   int RestoreSteps();
   int RestoreNVItems();
@@ -163,6 +173,7 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
   void SetMeidFlag(int flag);
 
   // Fields, on the worker thread unless noted.
+  PortSettings portSettings_;
   std::string msmType_;       // chip family name, such as "MSM6085"
   std::unique_ptr<CIniFile> ini_;
   std::unique_ptr<CDMCmd> dm_;

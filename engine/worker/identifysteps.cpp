@@ -40,23 +40,31 @@ int CDownloadThread::IdentifyInDiagMode() {
   if (!ProbeDiag()) return 0;
   foundInDiag_ = 1;
   PostNotify(WM_DETECTTHREAD_FOUNDPHONE);
+  ReadIdentityInDiagMode();
+  return 1;
+}
+
+void CDownloadThread::ReadIdentityInDiagMode() {
   DisableDiagLogs();
   ReadEsnMeid();
   ReadVersion(2);
   ReadBuildID(2);
   ReadNVItem20060(2);
   ReadISOInfo(2);
-  return 1;
 }
 
 int CDownloadThread::IdentifyInDownloadMode() {
   if (!ProbeDLNop(3)) return 0;
   foundInDiag_ = 0;
   PostNotify(WM_DETECTTHREAD_FOUNDPHONE);
+  ReadIdentityInDownloadMode();
+  return 1;
+}
+
+void CDownloadThread::ReadIdentityInDownloadMode() {
   VerifyVersion();
   ReadParams(2);
   ReadFileVersionInfo(2);
-  return 1;
 }
 
 int CDownloadThread::ProbeDiag() { return ProbeStatus(3) || ReadVersion(3); }

@@ -45,7 +45,7 @@ class CNormalDlThread : public CDownloadThread {
   int FindBootFile();
   // The image id of an app or boot image; 0 for no path or a broken file.
   DWORD ReadImageId(const std::string& path);
-  int CheckImageGate();
+  virtual int CheckImageGate();
   int CheckImages();
   int CheckAppChecksum();
   int CheckModelMatch();

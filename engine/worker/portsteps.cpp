@@ -24,9 +24,9 @@ int CDownloadThread::OpenPort(int baud, int retries, BYTE byteSize, BYTE parity)
   for (;;) {
     HANDLE port = plat::OpenSerialPort(portName_);
     if (port != INVALID_HANDLE_VALUE) {
-      // Reads return at once with what is queued; the line runs at four
-      // times the given rate.
-      plat::SetPortLine(port, static_cast<DWORD>(baud) * 4, byteSize, parity, 0);
+      // Reads return at once with what is queued; the line runs at a
+      // multiple of the given rate (four times in the main program).
+      plat::SetPortLine(port, static_cast<DWORD>(baud) * portSettings_.lineRateFactor, byteSize, parity, 0);
       plat::PurgePort(port);
       port_ = port;
       if (!dl_ || !dm_) return 0;
@@ -64,16 +64,16 @@ namespace {
 
 // The text and one 0x7E byte in one write; then a pause. The phone's answer
 // to it is not looked at.
-void WriteAtText(HANDLE port, HANDLE stop, const std::string& text) {
+void WriteAtText(HANDLE port, HANDLE stop, const std::string& text, DWORD pauseMs = kAtPauseMs) {
   std::string bytes = text + '\x7E';
   plat::WritePort(port, bytes.data(), bytes.size(), kAtWriteTimeoutMs, stop);
-  plat::Sleep(kAtPauseMs, stop);
+  plat::Sleep(pauseMs, stop);
 }
 
 }  // namespace
 
 int CDownloadThread::SendQcdmg() {
-  WriteAtText(port_, stopEvent_, "AT$QCDMG\r");
+  WriteAtText(port_, stopEvent_, "AT$QCDMG\r", portSettings_.qcdmgPauseMs);
   return 1;
 }
 

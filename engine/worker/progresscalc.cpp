@@ -75,3 +75,8 @@ void CProgressCalc::PlanISO(bool withImage) {
   if (withImage) total += 2.0;
   total_ = total + total * 0.02;
 }
+
+void CProgressCalc::Plan(double total) {
+  Clear();
+  total_ = total;
+}

@@ -25,6 +25,8 @@ class CProgressCalc {
   void PlanSave(const NvParam& nv, bool foundInDiag);
   // The ISO-area worker's plan; withImage adds the ISO image.
   void PlanISO(bool withImage);
+  // A plan that its worker weighed itself.
+  void Plan(double total);
 
  private:
   double total_ = 0;
