@@ -155,7 +155,7 @@ void CDLStatus::OnCallback(int code, DWORD a, DWORD b, DWORD c, const char* text
       return;
     case 29:
       owner_->SetFlashType(name);
-      Post(WM_DOWNLOADTHREAD_GETFLASHTYPE);
+      if (table_.announceFlashType) Post(WM_DOWNLOADTHREAD_GETFLASHTYPE);
       return;
     case 34:
       Show(ResFormat(327, name.c_str()), true);

@@ -28,13 +28,15 @@ class CDLStatus {
  public:
   explicit CDLStatus(IDLStatusOwner* owner) : owner_(owner) {}
 
-  // Which events a build knows. The main program knows codes 0 to 48 and
-  // shows event 20 with a first number other than 0 as the hint to download
-  // the application side apart; the modem-side library knows 0 to 44 (any
-  // other code is a failure) and always shows the plain restart text.
+  // Which events a build knows. The main program knows codes 0 to 48, shows
+  // event 20 with a first number other than 0 as the hint to download the
+  // application side apart, and announces the flash name of event 29; the
+  // modem-side library knows 0 to 44 (any other code is a failure), always
+  // shows the plain restart text and keeps the flash name to itself.
   struct Table {
     int lastCode = 48;
     bool restartHint = true;
+    bool announceFlashType = true;
   };
   void SetTable(const Table& table);
 
