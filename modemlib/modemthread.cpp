@@ -19,7 +19,7 @@ CModemDlThread::CModemDlThread(std::string portName, std::string dlType, int bau
   baud_ = baud;
   portSettings_.lineRateFactor = 1;
   portSettings_.qcdmgPauseMs = kModemQcdmgPauseMs;
-  status_.SetTable({kModemLastEventCode, false});
+  status_.SetTable({kModemLastEventCode, false, false});
   nvFile_ = std::make_unique<CNVFile>();
 }
 

@@ -11,8 +11,8 @@
 //     step before a restore is never skipped;
 //   - the wait for the restarted phone resends AT$QCDMG and reads the
 //     version, without WAIT or CONTINUE;
-//   - plug-in events above 44 are failures, and a restart event always shows
-//     the plain restart text;
+//   - plug-in events above 44 are failures, a restart event always shows the
+//     plain restart text, and the flash name is kept without a message;
 //   - success is always "Download successfully!".
 #pragma once
 

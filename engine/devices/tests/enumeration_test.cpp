@@ -12,7 +12,7 @@
 #include "engine/devices/downloadportenumer.h"
 #include "platform/appdir.h"
 #include "platform/porttable.h"
-#include "testing/support/mockdevices.h"
+#include "engine/devices/tests/mock_ports.h"
 #include "testing/support/pty.h"
 #include "testing/support/tempdir.h"
 
@@ -25,24 +25,8 @@ const char kAdapter[] = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:3:1.0-port0"
 const char kMakerPort[] = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:4:1.0-port0";
 const char kExcluded[] = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:5:1.0";
 
-class Enumeration : public ::testing::Test {
+class Enumeration : public devicestest::MockPorts {
  protected:
-  void SetUp() override {
-    if (std::string why = mock.Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    ::setenv("PARVO_PORT_DIR", ports.Path().c_str(), 1);
-    plat::SetAppDirForTesting(program.Path());
-  }
-  void TearDown() override {
-    plat::SetAppDirForTesting("");
-    ::unsetenv("PARVO_PORT_DIR");
-  }
-
-  void Load(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      std::string error;
-      ASSERT_TRUE(mock.Load(std::string(FIXTURE_DIR) + name, error)) << error;
-    }
-  }
 
   static std::string Rows(const CDeviceEnumer& e) {
     std::string s;
@@ -58,10 +42,6 @@ class Enumeration : public ::testing::Test {
     for (int i = 0; i < e.GetCount(); ++i) s += e.GetAt(i).name + "=" + e.GetAt(i).type + ";";
     return s;
   }
-
-  testsupport::MockDevices mock;
-  testsupport::TempDir ports;
-  testsupport::TempDir program;
 };
 
 TEST_F(Enumeration, PortsAndModemsWithSynthesisedIdsAndComNumbers) {

@@ -47,6 +47,8 @@ void MessageLog::Drain() {
       } else if (m->id == WM_DOWNLOADTHREAD_GETFLASHTYPE) {
         p.text = worker_->GetFlashType();
       }
+    } else if (texts_) {
+      p.text = texts_(m->id);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     posted_.push_back(std::move(p));

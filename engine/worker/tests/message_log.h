@@ -2,6 +2,7 @@
 // the message announces as the worker held it at the time of the post.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,9 @@ class MessageLog {
   MessageLog();
   // The worker whose getters give the texts; set before it runs.
   void Watch(const CDownloadThread* worker) { worker_ = worker; }
+  // Or another source of the texts, asked with the message's id on the
+  // posting thread.
+  void WatchTexts(std::function<std::string(UINT id)> texts) { texts_ = std::move(texts); }
   const plat::MailboxPtr& Mailbox() const { return box_; }
 
   std::vector<Posted> All() const;
@@ -42,6 +46,7 @@ class MessageLog {
 
   plat::MailboxPtr box_;
   const CDownloadThread* worker_ = nullptr;
+  std::function<std::string(UINT)> texts_;
   mutable std::mutex mutex_;
   std::vector<Posted> posted_;
 };
