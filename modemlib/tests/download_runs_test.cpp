@@ -156,8 +156,10 @@ TEST_P(FailedDownloads, EndWithTheErrorAndEnd) {
   const FailCase& c = GetParam();
   LinkPlugins({"Mirrow"});
   if (c.port == Com7::Phone) AddPhone(7, Mode::Diag, MultiPhone);
-  if (c.port == Com7::Silent) plat::PortTable(ports.Path()).Link("COM7", silent.SlavePath());
-  UseShortWaits();
+  if (c.port == Com7::Silent) {
+    plat::PortTable(ports.Path()).Link("COM7", silent.SlavePath());
+    UseShortWaits();  // a silent phone costs every probe its whole wait
+  }
   dl.InitParam(Record(c.makeSet ? WriteSet() : files / "absent/"));
   EXPECT_EQ(dl.Download(), 0);
   EXPECT_EQ(log.Lines(), c.lines);
