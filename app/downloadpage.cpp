@@ -2,18 +2,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdlib>
 
+#include "app/filedialogs.h"
 #include "app/qtcommon/dlu.h"
 #include "app/filehistory.h"
 #include "app/listctrlex.h"
+#include "app/pagecontrols.h"
 #include "app/uitext.h"
 #include "engine/common/appfolder.h"
-#include "engine/common/configcode.h"
 #include "engine/common/configkeys.h"
 #include "engine/common/filehelpers.h"
 #include "engine/common/inifile.h"
@@ -22,102 +22,92 @@
 
 namespace {
 
-const std::string kAppFileList = std::string(kRegDownloadPage) + "\\AppFileList";
-const std::string kBootFileList = std::string(kRegDownloadPage) + "\\BootFileList";
 const char* const kBaudRates[] = {"460800", "115200", "230400", "38400"};
 constexpr int kDefaultBaud = 460800;
 
-int Checked(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
-
-// A check box whose text stands left of the box.
-QCheckBox* TextLeftCheck(QWidget* parent) {
-  auto* box = new QCheckBox(parent);
-  box->setLayoutDirection(Qt::RightToLeft);
-  return box;
-}
-
-void Place(QWidget* w, int x, int y, int width, int height) { w->setGeometry(DluRect(x, y, width, height)); }
-
-// A drop-down keeps its own height; the template's height is its list's.
-void PlaceCombo(QComboBox* c, int x, int y, int width) {
-  c->setGeometry(QRect(DluX(x), DluY(y), DluX(x + width) - DluX(x), c->sizeHint().height()));
-}
-
-// "text(*.a;*.b)|*.a;*.b|" as a filter of the file dialog.
-QString FileFilter(const QString& windowsFilter) {
-  const QStringList parts = windowsFilter.split('|', Qt::SkipEmptyParts);
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2)
-    filters << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
-  return filters.join(";;");
-}
+const CDownloadPage::Form kSingleForm = {
+    {480, 300},
+    {5, 5, 60, 18},    {69, 8, 300, 85},   {381, 5, 49, 18},   {5, 29, 60, 18},   {69, 32, 300, 88},
+    {381, 29, 49, 18}, {4, 53, 56, 27},    {63, 49, 47, 31},   {67, 61, 40, 41},  {116, 49, 124, 31},
+    {120, 62, 48, 10}, {173, 62, 24, 10},  {200, 62, 36, 10},  {246, 53, 77, 27}, {329, 49, 45, 31},
+    {333, 61, 40, 13}, {380, 49, 50, 31},  {384, 59, 31, 16},  {418, 62, 9, 10},  {1, 83, 429, 217},
+};
 
 }  // namespace
 
-CDownloadPage::CDownloadPage(QWidget* parent) : CDownloadPageBase(parent) {}
+CDownloadPage::CDownloadPage(QWidget* parent) : CDownloadPage(parent, kRegDownloadPage, {false, true}) {}
+
+CDownloadPage::CDownloadPage(QWidget* parent, const char* pageKey, SpcRules spcRules)
+    : CDownloadPageBase(parent),
+      pageKey_(pageKey),
+      appFileList_(pageKey_ + "\\AppFileList"),
+      bootFileList_(pageKey_ + "\\BootFileList"),
+      spcRules_(spcRules) {}
 
 CDownloadPage::~CDownloadPage() = default;
 
 bool CDownloadPage::OnInitDialog() {
-  CreateControls();
+  BuildControls();
   InitPage();
   InitList();
   UpdateData(false);
   return true;
 }
 
-void CDownloadPage::CreateControls() {
+void CDownloadPage::BuildControls() { CreateControls(kSingleForm); }
+
+void CDownloadPage::CreateControls(const Form& f) {
   setFont(QFont("Arial", 8));
-  resize(DluX(480), DluY(300));
+  resize(DluX(f.size.width()), DluY(f.size.height()));
 
   appCheck_ = TextLeftCheck(this);
-  Place(appCheck_, 5, 5, 60, 18);
+  Place(appCheck_, f.appCheck);
   appCombo_ = new QComboBox(this);
-  PlaceCombo(appCombo_, 69, 8, 300);
+  PlaceCombo(appCombo_, f.appCombo.x(), f.appCombo.y(), f.appCombo.width());
   appBrowse_ = new QPushButton(this);
-  Place(appBrowse_, 381, 5, 49, 18);
+  Place(appBrowse_, f.appBrowse);
   bootCheck_ = TextLeftCheck(this);
-  Place(bootCheck_, 5, 29, 60, 18);
+  Place(bootCheck_, f.bootCheck);
   bootCombo_ = new QComboBox(this);
-  PlaceCombo(bootCombo_, 69, 32, 300);
+  PlaceCombo(bootCombo_, f.bootCombo.x(), f.bootCombo.y(), f.bootCombo.width());
   bootBrowse_ = new QPushButton(this);
-  Place(bootBrowse_, 381, 29, 49, 18);
+  Place(bootBrowse_, f.bootBrowse);
 
   refresh_ = new QPushButton(this);
-  Place(refresh_, 4, 53, 56, 27);
+  Place(refresh_, f.refresh);
   baudGroup_ = new QGroupBox(this);
-  Place(baudGroup_, 63, 49, 47, 31);
+  Place(baudGroup_, f.baudGroup);
   baudCombo_ = new QComboBox(this);
   baudCombo_->setEditable(true);
   baudCombo_->setInsertPolicy(QComboBox::NoInsert);
   for (const char* rate : kBaudRates) baudCombo_->addItem(rate);
-  PlaceCombo(baudCombo_, 67, 61, 40);
+  PlaceCombo(baudCombo_, f.baudCombo.x(), f.baudCombo.y(), f.baudCombo.width());
   backupGroup_ = new QGroupBox(this);
-  Place(backupGroup_, 116, 49, 124, 31);
+  Place(backupGroup_, f.backupGroup);
   esnCheck_ = new QCheckBox(this);
-  Place(esnCheck_, 120, 62, 48, 10);
+  Place(esnCheck_, f.esnCheck);
   rfCheck_ = new QCheckBox(this);
-  Place(rfCheck_, 173, 62, 24, 10);
+  Place(rfCheck_, f.rfCheck);
   orvoNvCheck_ = new QCheckBox("ORVONV", this);
-  Place(orvoNvCheck_, 200, 62, 36, 10);
+  Place(orvoNvCheck_, f.orvoNvCheck);
   startAll_ = new QPushButton(this);
-  Place(startAll_, 246, 53, 77, 27);
+  Place(startAll_, f.startAll);
   eraseGroup_ = new QGroupBox(this);
-  Place(eraseGroup_, 329, 49, 45, 31);
+  Place(eraseGroup_, f.eraseGroup);
   efsCheck_ = new QCheckBox("EFS", this);
-  Place(efsCheck_, 333, 61, 40, 13);
+  Place(efsCheck_, f.efsCheck);
   spcGroup_ = new QGroupBox("SPC", this);
-  Place(spcGroup_, 380, 49, 50, 31);
+  Place(spcGroup_, f.spcGroup);
   spcEdit_ = new QLineEdit(this);
   spcEdit_->setMaxLength(6);
   spcEdit_->setEnabled(false);
-  Place(spcEdit_, 384, 59, 31, 16);
+  Place(spcEdit_, f.spcEdit);
   spcSwitch_ = new QCheckBox(this);
   spcSwitch_->setEnabled(false);
-  Place(spcSwitch_, 418, 62, 9, 10);
+  Place(spcSwitch_, f.spcSwitch);
 
   list_ = new CListCtrlEx(this);
-  Place(list_, 1, 83, 429, 217);
+  Place(list_, f.list);
 
   for (QCheckBox* box : {appCheck_, bootCheck_, esnCheck_, rfCheck_, orvoNvCheck_, efsCheck_})
     box->setStyleSheet("QCheckBox { spacing: 3px; }");
@@ -136,8 +126,8 @@ void CDownloadPage::CreateControls() {
 }
 
 void CDownloadPage::InitPage() {
-  LoadFileList(appCombo_, kAppFileList);
-  LoadFileList(bootCombo_, kBootFileList);
+  LoadFileList(appCombo_, appFileList_);
+  LoadFileList(bootCombo_, bootFileList_);
   SetTexts();
   ApplyConfig();
   LoadRegistrySettings();
@@ -161,11 +151,8 @@ void CDownloadPage::SetTexts() {
 
 void CDownloadPage::ApplyConfig() {
   efsCheck_->setEnabled(false);
-  startAll_->setFont(cellFont_);
-  refresh_->setFont(cellFont_);
-  startAll_->setEnabled(true);
-  refresh_->setEnabled(true);
-  if (CheckConfigFileCode(GetAppDir() + "config.ini")) ApplySettings();
+  PrepareStartButtons();
+  if (ConfigFileIntact()) ApplySettings();
   else SetDefaults();
 }
 
@@ -231,7 +218,7 @@ void CDownloadPage::LoadRegistrySettings() {
                 {"ERASEEFS", &m_efsCheck},    {"APPSELECT", &m_appCheck}, {"BOOTSELECT", &m_bootCheck}};
   for (const Value& v : values) {
     std::string text;
-    if (!RegReadString(kRegDownloadPage, v.name, text)) continue;
+    if (!RegReadString(pageKey_, v.name, text)) continue;
     *v.member = text == "1" ? 1 : 0;
     if (v.member == &m_appCheck) {
       appCombo_->setEnabled(m_appCheck);
@@ -271,7 +258,7 @@ void CDownloadPage::UpdateData(bool save) {
   else spcEdit_->setText(m_spc);
 }
 
-void CDownloadPage::WriteCheck(const char* value, int state) { RegWriteString(kRegDownloadPage, value, state ? "1" : "0"); }
+void CDownloadPage::WriteCheck(const char* value, int state) { RegWriteString(pageKey_, value, state ? "1" : "0"); }
 
 void CDownloadPage::OnAppCheck() {
   UpdateData(true);
@@ -307,7 +294,7 @@ void CDownloadPage::FollowNvChecks(bool wantsSpc) {
   if (wantsSpc && !m_efsCheck) {
     spcSwitch_->setEnabled(true);
   } else if (!m_esnCheck && !m_rfCheck && !m_orvoNvCheck) {
-    UpdateData(true);
+    if (spcRules_.readBeforeOff) UpdateData(true);
     spcSwitch_->setEnabled(false);
     spcEdit_->setEnabled(false);
     m_spcSwitch = 0;
@@ -317,7 +304,7 @@ void CDownloadPage::FollowNvChecks(bool wantsSpc) {
 
 void CDownloadPage::OnEsnCheck() {
   m_esnCheck = Checked(esnCheck_);
-  FollowNvChecks(m_esnCheck || m_orvoNvCheck);
+  FollowNvChecks(m_esnCheck || (!spcRules_.esnAlone && m_orvoNvCheck));
   WriteCheck("BACKUPESN", m_esnCheck);
 }
 
@@ -340,12 +327,12 @@ void CDownloadPage::OnSpcSwitch() {
 }
 
 void CDownloadPage::OnBrowseApp() {
-  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), FileFilter(ResText(154)));
+  const QString path = ChooseOpenFile(this, 154, "bin");
   if (!path.isEmpty()) AddChosenPath(appCombo_, path);
 }
 
 void CDownloadPage::OnBrowseBoot() {
-  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), FileFilter(ResText(154)));
+  const QString path = ChooseOpenFile(this, 154, "bin");
   if (!path.isEmpty()) AddChosenPath(bootCombo_, path);
 }
 
@@ -380,6 +367,7 @@ void CDownloadPage::StartRow(int row) {
   ResetRow(row);
   DownloadParam dp;
   dp.baud = BaudRate();
+  if (!SetRamLoader(dp)) return;
   std::string appPath, bootPath;
   if (m_appCheck && !ChosenImage(appCombo_, 213, 179, appPath)) return;
   if (m_bootCheck && !ChosenImage(bootCombo_, 214, 178, bootPath)) return;
@@ -429,6 +417,6 @@ bool CDownloadPage::CheckStartAll() {
 }
 
 void CDownloadPage::SaveOnDestroy() {
-  SaveFileList(appCombo_, kAppFileList);
-  SaveFileList(bootCombo_, kBootFileList);
+  SaveFileList(appCombo_, appFileList_);
+  SaveFileList(bootCombo_, bootFileList_);
 }

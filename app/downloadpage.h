@@ -3,9 +3,13 @@
 // restoring NV items.
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "app/downloadpagebase.h"
+
+struct DownloadParam;
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +20,20 @@ class CDownloadPage : public CDownloadPageBase {
  public:
   explicit CDownloadPage(QWidget* parent);
   ~CDownloadPage() override;
+
+  // Where the controls stand on a page's form, in dialog units (x, y, width,
+  // height; a drop-down's height is its list's).
+  struct Form {
+    QSize size;
+    QRect appCheck, appCombo, appBrowse, bootCheck, bootCombo, bootBrowse;
+    QRect refresh, baudGroup, baudCombo, backupGroup, esnCheck, rfCheck, orvoNvCheck;
+    QRect startAll, eraseGroup, efsCheck, spcGroup, spcEdit, spcSwitch, list;
+  };
+  // How the NV backup checks drive the SPC switch on a page.
+  struct SpcRules {
+    bool esnAlone;        // ticking ESN/MEID looks at its own state only (not ORVONV's too)
+    bool readBeforeOff;   // the controls are read into the members before the switch goes off
+  };
 
   // The controls, by their part on the page.
   QCheckBox* AppCheck() const { return appCheck_; }
@@ -39,7 +57,7 @@ class CDownloadPage : public CDownloadPageBase {
   QString m_spc;
 
   // Controls to members (save) or members to controls.
-  void UpdateData(bool save);
+  virtual void UpdateData(bool save);
 
   // The check boxes' handlers (the boxes toggle themselves).
   void OnAppCheck();
@@ -55,7 +73,25 @@ class CDownloadPage : public CDownloadPageBase {
   int BaudRate() const;
 
  protected:
+  // A page of this kind with its own registry key and SPC rules.
+  CDownloadPage(QWidget* parent, const char* pageKey, SpcRules spcRules);
+
   bool OnInitDialog() override;
+  // Builds the page's controls.
+  virtual void BuildControls();
+  // The controls that every page of this kind has, where the form has them.
+  void CreateControls(const Form& form);
+  void InitPage();
+  virtual void SetTexts();
+  virtual void ApplyInterface();
+  virtual void LoadRegistrySettings();
+  // The reduced single-page mode; a page without one does nothing here.
+  virtual void ApplySimpleMode();
+  // A row start's RAM loader, after the baud rate and before the images:
+  // false (after its message) when the row must not start.
+  virtual bool SetRamLoader(DownloadParam&) { return true; }
+  void WriteCheck(const char* value, int state);
+  const std::string& PageKey() const { return pageKey_; }
   std::shared_ptr<CDownloadThread> CreateWorker(const std::string& port, const std::string& type,
                                                 const plat::MailboxPtr& owner) override;
   void StartRow(int row) override;
@@ -63,23 +99,21 @@ class CDownloadPage : public CDownloadPageBase {
   void SaveOnDestroy() override;
 
  private:
-  void CreateControls();
-  void InitPage();
-  void SetTexts();
   void ApplyConfig();
   void ApplySettings();
-  void ApplyInterface();
   void ApplyFunction();
   void SetDefaults();
-  void LoadRegistrySettings();
-  void ApplySimpleMode();
   void HideForSimpleMode();
   // An NV backup check changed: the SPC switch follows.
   void FollowNvChecks(bool wantsSpc);
   // The chosen image of a combo when its check is set: false after the
   // message when there is none or its file does not open.
   bool ChosenImage(const QComboBox* combo, int noneText, int missingText, std::string& path);
-  void WriteCheck(const char* value, int state);
+
+  const std::string pageKey_;
+  const std::string appFileList_;
+  const std::string bootFileList_;
+  const SpcRules spcRules_;
 
   QCheckBox* appCheck_ = nullptr;
   QComboBox* appCombo_ = nullptr;

@@ -7,6 +7,7 @@
 #include "app/msgbox.h"
 #include "app/uitext.h"
 #include "engine/common/appfolder.h"
+#include "engine/common/configcode.h"
 #include "engine/common/inifile.h"
 #include "engine/common/workermessages.h"
 #include "engine/devices/downloadportenumer.h"
@@ -114,6 +115,11 @@ void CDownloadPageBase::ResetRow(int row) {
 }
 
 void CDownloadPageBase::OnListButtonClick(int row) {
+  if (!Worker(row) || row >= list_->GetItemCount()) return;
+  if (CheckRowStart()) StartOrStopRow(row);
+}
+
+void CDownloadPageBase::StartOrStopRow(int row) {
   std::shared_ptr<CDownloadThread> worker = Worker(row);
   if (!worker || row >= list_->GetItemCount()) return;
   if (worker->IsRunning()) {
@@ -126,7 +132,7 @@ void CDownloadPageBase::OnListButtonClick(int row) {
 
 void CDownloadPageBase::OnStartAll() {
   if (!CheckStartAll()) return;
-  for (int row = 0; row < list_->GetItemCount(); ++row) OnListButtonClick(row);
+  for (int row = 0; row < list_->GetItemCount(); ++row) StartAllRow(row);
 }
 
 void CDownloadPageBase::WindowProc(const plat::Message& msg) {
@@ -259,3 +265,12 @@ void CDownloadPageBase::LayoutSimpleMode() {
 }
 
 void CDownloadPageBase::Warn(int textId) { AppMessageBox(this, ResText(textId)); }
+
+void CDownloadPageBase::PrepareStartButtons() {
+  startAll_->setFont(cellFont_);
+  refresh_->setFont(cellFont_);
+  startAll_->setEnabled(true);
+  refresh_->setEnabled(true);
+}
+
+bool CDownloadPageBase::ConfigFileIntact() { return CheckConfigFileCode(GetAppDir() + "config.ini"); }

@@ -51,8 +51,8 @@ class CDownloadPageBase : public CPageDialog {
   void ResetRow(int row);
   void OnRefresh() { RefreshPorts(); }
   void OnStartAll();
-  // A click on a row's button (or Start all): starts the row's worker, or
-  // stops it while it runs.
+  // A click on a row's button (or Start all): after the page's own checks,
+  // starts the row's worker, or stops it while it runs.
   void OnListButtonClick(int row);
 
  protected:
@@ -67,6 +67,13 @@ class CDownloadPageBase : public CPageDialog {
   virtual void StartRow(int row) = 0;
   // Start all's own checks before the rows start.
   virtual bool CheckStartAll() { return true; }
+  // A page's checks of a row click that come before a running row is
+  // stopped: false (after its message) leaves the row as it is.
+  virtual bool CheckRowStart() { return true; }
+  // What Start all does with each row: by default the row's click.
+  virtual void StartAllRow(int row) { OnListButtonClick(row); }
+  // Stops the row's worker while it runs, else StartRow.
+  void StartOrStopRow(int row);
   // Saves what the page keeps when its window goes.
   virtual void SaveOnDestroy() {}
 
@@ -97,6 +104,10 @@ class CDownloadPageBase : public CPageDialog {
   void LayoutSimpleMode();
   // Shows a validation message (program name as caption, one OK button).
   void Warn(int textId);
+  // Start all and Refresh in the cell font, both enabled.
+  void PrepareStartButtons();
+  // Whether config.ini in the program folder passes its integrity check.
+  static bool ConfigFileIntact();
 
   CListCtrlEx* list_ = nullptr;
   QPushButton* refresh_ = nullptr;

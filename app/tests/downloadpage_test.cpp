@@ -24,15 +24,6 @@ namespace {
 const std::string kAppList = std::string(kRegDownloadPage) + "\\AppFileList";
 const std::string kBootList = std::string(kRegDownloadPage) + "\\BootFileList";
 
-void SetHistory(const std::string& key, const std::vector<std::string>& paths) {
-  plat::RegistryStore store;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "FILE%02d", static_cast<int>(i));
-    store.WriteValue(key, name, paths[i]);
-  }
-}
-
 QStringList Entries(const QComboBox* c) {
   QStringList out;
   for (int i = 0; i < c->count(); ++i) out << c->itemText(i);

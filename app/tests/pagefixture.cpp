@@ -4,9 +4,13 @@
 #include <QtTest/QTest>
 #include <unistd.h>
 
-#include "platform/porttable.h"
+#include <QPushButton>
 
-PageHarness::PageHarness(const ConfigKeys& keys, std::vector<int> ports, bool brokenConfig)
+#include "engine/common/registryvalues.h"
+#include "platform/porttable.h"
+#include "platform/registry.h"
+
+PageBench::PageBench(const ConfigKeys& keys, std::vector<int> ports, bool brokenConfig)
     : folder(keys, brokenConfig) {
   plat::PortTable table(folder.PortDir());
   for (int n : ports) {
@@ -16,41 +20,62 @@ PageHarness::PageHarness(const ConfigKeys& keys, std::vector<int> ports, bool br
   window.resize(900, 600);
 }
 
-PageHarness::~PageHarness() {
-  if (page) {
-    page->DestroyWindow();
-    delete page;
+PageBench::~PageBench() {
+  if (base_) {
+    base_->DestroyWindow();
+    delete base_;
   }
 }
 
-void PageHarness::Create() {
-  page = new TestDownloadPage(&window);
-  page->Create(102, &window);
+void PageBench::Install(CDownloadPageBase* page, UINT templateId) {
+  base_ = page;
+  page->Create(templateId, &window);
   page->setGeometry(0, 0, 900, 600);
   page->show();
   window.show();
   (void)QTest::qWaitForWindowExposed(&window);
 }
 
-std::shared_ptr<ScriptedWorker> PageHarness::Worker(int row) const {
-  return std::dynamic_pointer_cast<ScriptedWorker>(page->Worker(row));
-}
-
-void PageHarness::ClickRow(int row) {
+void PageBench::ClickRow(int row) {
   QWidget* view = List()->viewport();
   const QPoint at = List()->GetCellRect(row, kColButton).center();
   QTest::mouseClick(view, Qt::LeftButton, {}, at);
   Flush();
 }
 
-void PageHarness::Flush() {
+void PageBench::StartAndWait(bool startAll, int row) {
+  if (startAll) {
+    base_->StartAllButton()->click();
+    Flush();
+  } else {
+    ClickRow(row);
+  }
+  WaitWorkers();
+}
+
+void PageBench::Flush() {
   QApplication::sendPostedEvents();
-  page->DrainMessages();
+  base_->DrainMessages();
 }
 
-void PageHarness::WaitWorkers() {
-  for (int i = 0; i < page->WorkerCount(); ++i)
-    if (auto w = page->Worker(i)) w->Wait(5000);
+void PageBench::WaitWorkers() {
+  for (int i = 0; i < base_->WorkerCount(); ++i)
+    if (auto w = base_->Worker(i)) w->Wait(5000);
 }
 
-std::string PageHarness::Image(const std::string& name) { return folder.Write("App/" + name, "image " + name); }
+std::string PageBench::Image(const std::string& name) { return folder.Write("App/" + name, "image " + name); }
+
+void SetHistory(const std::string& key, const std::vector<std::string>& paths) {
+  plat::RegistryStore store;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "FILE%02d", static_cast<int>(i));
+    store.WriteValue(key, name, paths[i]);
+  }
+}
+
+std::string StoredValue(const std::string& key, const char* value) {
+  std::string text = "<none>";
+  RegReadString(key, value, text);
+  return text;
+}

@@ -1,4 +1,4 @@
-// The Single-Download page in a window of its own, over ports that link to
+// A download page in a window of its own, over ports that link to
 // pseudo-terminals, with scripted workers.
 #pragma once
 
@@ -12,39 +12,43 @@
 #include "app/tests/scriptedworker.h"
 #include "testing/support/pty.h"
 
-class TestDownloadPage : public CDownloadPage {
+// A page whose workers are scripted workers of the page's worker class.
+template <class Page, class WorkerBase>
+class ScriptedPage : public Page {
  public:
-  using CDownloadPage::CDownloadPage;
-  using CDownloadPage::WindowProc;
-  std::vector<std::shared_ptr<ScriptedWorker>> created;
-  ScriptedWorker::Body body;
+  using Page::Page;
+  using Page::WindowProc;
+  using WorkerType = ScriptedWorkerT<WorkerBase>;
+  std::vector<std::shared_ptr<WorkerType>> created;
+  typename WorkerType::Body body;
 
  protected:
   std::shared_ptr<CDownloadThread> CreateWorker(const std::string& port, const std::string& type,
                                                 const plat::MailboxPtr& owner) override {
-    auto w = std::make_shared<ScriptedWorker>(port, type, owner);
+    auto w = std::make_shared<WorkerType>(port, type, owner);
     w->SetBody(body);
     created.push_back(w);
     return w;
   }
 };
 
-class PageHarness {
+using TestDownloadPage = ScriptedPage<CDownloadPage, CNormalDlThread>;
+
+// The program folder, the ports and the window of a page under test.
+class PageBench {
  public:
   // ports: COM numbers linked to pseudo-terminals.
-  PageHarness(const ConfigKeys& keys, std::vector<int> ports, bool brokenConfig = false);
-  ~PageHarness();
+  PageBench(const ConfigKeys& keys, std::vector<int> ports, bool brokenConfig);
+  ~PageBench();
 
   TestProgramFolder folder;
   QWidget window;
-  TestDownloadPage* page = nullptr;
 
-  // Builds the page (its window and rows).
-  void Create();
-  CListCtrlEx* List() const { return page->List(); }
-  std::shared_ptr<ScriptedWorker> Worker(int row) const;
+  CListCtrlEx* List() const { return base_->List(); }
   // Clicks the row's button as a person does, and lets the page handle it.
   void ClickRow(int row);
+  // Start all, or the row's button; then waits for the workers' runs.
+  void StartAndWait(bool startAll, int row);
   // Lets the page handle what was posted to it.
   void Flush();
   // Waits until every worker's run has ended.
@@ -52,6 +56,35 @@ class PageHarness {
   // An image file in the program folder.
   std::string Image(const std::string& name);
 
+ protected:
+  // Builds the page's window and rows, and shows it.
+  void Install(CDownloadPageBase* page, UINT templateId);
+
  private:
+  CDownloadPageBase* base_ = nullptr;
   std::vector<std::unique_ptr<testsupport::PtyPair>> ptys_;
 };
+
+template <class Page, UINT kTemplateId>
+class PageHarnessT : public PageBench {
+ public:
+  PageHarnessT(const ConfigKeys& keys, std::vector<int> ports, bool brokenConfig = false)
+      : PageBench(keys, std::move(ports), brokenConfig) {}
+
+  Page* page = nullptr;
+
+  void Create() {
+    page = new Page(&window);
+    Install(page, kTemplateId);
+  }
+  std::shared_ptr<typename Page::WorkerType> Worker(int row) const {
+    return std::dynamic_pointer_cast<typename Page::WorkerType>(page->Worker(row));
+  }
+};
+
+using PageHarness = PageHarnessT<TestDownloadPage, 102>;
+
+// An image history of a page in the registry store: FILE00, FILE01, ...
+void SetHistory(const std::string& key, const std::vector<std::string>& paths);
+// A value of a page's key as the page reads it; "<none>" when it cannot.
+std::string StoredValue(const std::string& key, const char* value);

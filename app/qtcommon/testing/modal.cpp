@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFileDialog>
 
 ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton answer) : answer_(answer) {
   timer_.setInterval(2);
@@ -12,6 +13,15 @@ ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton answer) : answer_(answe
       boxes.push_back({box->text(), box->windowTitle(), box->icon()});
       if (QAbstractButton* b = box->button(answer_)) b->click();
       else box->reject();
+    } else if (auto* files = dynamic_cast<QFileDialog*>(w)) {
+      fileDialogs.push_back({files->windowTitle(), files->nameFilters(), files->defaultSuffix(),
+                             files->fileMode() == QFileDialog::Directory});
+      if (chooseFile.isEmpty()) {
+        files->reject();
+      } else {
+        files->selectFile(chooseFile);
+        static_cast<QDialog*>(files)->accept();  // the dialog's own check of the choice runs
+      }
     } else if (auto* dlg = dynamic_cast<QDialog*>(w)) {
       ++otherDialogs;
       dlg->reject();

@@ -1,5 +1,7 @@
 // Answers the modal dialogs that the code under test opens: message boxes
-// are recorded and answered with the given button, other dialogs rejected.
+// are recorded and answered with the given button; a file dialog is
+// recorded and given chooseFile when the test set one; other dialogs are
+// rejected.
 #pragma once
 
 #include <QMessageBox>
@@ -7,6 +9,13 @@
 #include "app/qtcommon/testing/qtprint.h"
 #include <QTimer>
 #include <vector>
+
+struct ShownFileDialog {
+  QString title;
+  QStringList filters;
+  QString defaultSuffix;
+  bool folders;  // asks for a folder
+};
 
 struct ShownBox {
   QString text;
@@ -18,6 +27,8 @@ class ModalAnswerer {
  public:
   explicit ModalAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok);
   std::vector<ShownBox> boxes;
+  std::vector<ShownFileDialog> fileDialogs;
+  QString chooseFile;  // what a file dialog is given; empty: it is cancelled
   int otherDialogs = 0;
   QStringList Texts() const;
 

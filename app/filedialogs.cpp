@@ -1,0 +1,36 @@
+#include "app/filedialogs.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "app/uitext.h"
+
+QString FileFilter(const QString& windowsFilter) {
+  const QStringList parts = windowsFilter.split('|', Qt::SkipEmptyParts);
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    filters << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+  return filters.join(";;");
+}
+
+QString ChooseOpenFile(QWidget* parent, int filterTextId, const QString& defaultSuffix) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(FileFilter(ResText(filterTextId)));
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  return dialog.selectedFiles().value(0);
+}
+
+QString ChooseFolder(QWidget* parent) {
+  QFileDialog dialog(parent, ResText(260));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  QString folder = dialog.selectedFiles().value(0);
+  if (folder.isEmpty()) return folder;
+  if (!folder.endsWith('/')) folder += '/';
+  return folder;
+}

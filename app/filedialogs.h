@@ -1,0 +1,19 @@
+// The file and folder choosers of the pages.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// "text(*.a;*.b)|*.a;*.b|" (the form of the language table's filter texts)
+// as name filters of the file dialog.
+QString FileFilter(const QString& windowsFilter);
+
+// Asks for an existing file to open. filterTextId: the language table's
+// filter text; defaultSuffix: added to a typed name without one. Empty when
+// the operator cancels.
+QString ChooseOpenFile(QWidget* parent, int filterTextId, const QString& defaultSuffix);
+
+// Asks for a folder (title: text 260 "Select Path"). The chosen folder's
+// full path ends with a separator; empty when the operator cancels.
+QString ChooseFolder(QWidget* parent);
