@@ -1,89 +1,128 @@
-// Parvo's Single-Download page with its real worker and plug-ins, against
-// the simulated phone on a pseudo-terminal: Start pressed as a person does,
-// the row ends green with the phone's version, the image in the phone's flash.
+// The download pages with their real workers and plug-ins, against the
+// simulated phone on a pseudo-terminal: Start pressed as a person does, the
+// row ends green with the phone's version, the image in the phone's flash.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
-#include <filesystem>
+#include <QToolButton>
 
-#include "app/downloadpage.h"
+#include "app/downloadexpage.h"
+#include "app/isodownloadpage.h"
 #include "app/listctrlex.h"
-#include "app/mainframe.h"
 #include "app/parvoview.h"
-#include "app/qtcommon/testing/modal.h"
-#include "app/tests/progfolder.h"
+#include "app/savedownloadpage.h"
+#include "app/tests/pagerun.h"
 #include "engine/common/registryvalues.h"
+#include "engine/common/savedlcount.h"
 #include "platform/registry.h"
-#include "platform/timing.h"
-#include "testing/phonesim/phonesim.h"
-#include "testing/phonesim/standard_phone.h"
-#include <QtTest/QTest>
 
 namespace {
 
-std::string Pattern(std::size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + seed * 13 + (i >> 8)) & 0xFF);
-  return s;
-}
+phonesim::Bytes Bytes(const std::string& s) { return phonesim::Bytes(s.begin(), s.end()); }
 
-TEST(EndToEnd, StartOnTheSingleDownloadPageFlashesTheSimulatedPhone) {
-  TestProgramFolder folder;
-  // The plug-ins come from the build's program folder.
-  const std::string built = BUILD_PROGRAM_DIR;
-  for (const char* lib : {"libLathen.so", "libPellik.so", "libMirrow.so"})
-    if (std::filesystem::exists(built + lib)) std::filesystem::create_symlink(built + lib, folder.File(lib));
-  const std::string app = Pattern(40000, 3);
-  const std::string appPath = folder.Write("App/sample.bin", app);
-  folder.Write("Ram/loader_UART.bin", Pattern(4097, 1));
-  plat::RegistryStore().WriteValue(std::string(kRegDownloadPage) + "\\AppFileList", "FILE00", appPath);
-
-  phonesim::PhoneSim::Options o;
-  o.portDir = folder.PortDir();
-  o.comName = "COM7";
-  phonesim::PhoneSim sim(o);
-  phonesim::MakeStandardPhone(sim);
-  ASSERT_TRUE(sim.Start());
-  // Pauses run at a fiftieth of their length; waits for the phone keep theirs.
-  plat::RealClock clock(0.02, 1.0, 500);
-  plat::ScopedTiming timing(clock);
-
-  CMainFrame frame;
-  frame.resize(1200, 500);
-  frame.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-  auto* page = dynamic_cast<CDownloadPage*>(frame.View()->Page(kSinglePage));
-  ASSERT_NE(page, nullptr);
+// The row ended green with the phone's version, and the page is idle again.
+void ExpectSucceeded(CDownloadPageBase* page) {
   CListCtrlEx* list = page->List();
-  ASSERT_EQ(list->GetItemCount(), 1);
-  ASSERT_EQ(list->GetItemText(0, kColPort), "COM7");
-
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetCellRect(0, kColButton).center());
-  QElapsedTimer t;
-  t.start();
-  bool started = false;
-  while (t.elapsed() < 60000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    started = started || page->RunningCount() > 0;
-    if (started && page->RunningCount() == 0) break;
-  }
-  ASSERT_TRUE(started);
-  ASSERT_EQ(page->RunningCount(), 0) << list->GetItemText(0, kColStatus).toStdString();
   EXPECT_EQ(list->GetItemText(0, kColStatus), "Download successfully!");
   EXPECT_EQ(list->GetCell(0, kColStatus)->text, RGB(0, 128, 0));
   EXPECT_EQ(list->GetCell(0, kColProgress)->progressPos, 100);
   EXPECT_EQ(list->GetItemText(0, kColVersion), "VX100A07");
   EXPECT_TRUE(list->GetCell(0, kColButton)->enabled);
   EXPECT_TRUE(page->StartAllButton()->isEnabled());
-  {
-    auto lock = sim.Lock();
-    EXPECT_EQ(sim.Model().download.nor.Read(0x20000, app.size()), phonesim::Bytes(app.begin(), app.end()));
-  }
-  ModalAnswerer ok;
-  frame.close();
-  sim.Stop();
+}
+
+// The page shown through its tab button, with its one row on COM7.
+template <class Page>
+Page* OpenPage(CMainFrame& frame, PageIndex which) {
+  frame.View()->TabButton(which)->click();
+  auto* page = dynamic_cast<Page*>(frame.View()->Page(which));
+  if (!page) return nullptr;
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(page->List()->GetItemCount(), 1);
+  EXPECT_EQ(page->List()->GetItemText(0, kColPort), "COM7");
+  return page;
+}
+
+TEST_F(PageRun, StartOnTheSingleDownloadPageFlashesTheSimulatedPhone) {
+  const std::string app = Pattern(40000, 3);
+  const std::string appPath = folder.Write("App/sample.bin", app);
+  folder.Write("Ram/loader_UART.bin", Pattern(4097, 1));
+  plat::RegistryStore().WriteValue(std::string(kRegDownloadPage) + "\\AppFileList", "FILE00", appPath);
+  ASSERT_TRUE(StartPhone());
+
+  auto* page = OpenPage<CDownloadPage>(Frame(), kSinglePage);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunRowToEnd(page, 0)) << page->List()->GetItemText(0, kColStatus).toStdString();
+  ExpectSucceeded(page);
+  auto lock = sim->Lock();
+  EXPECT_EQ(sim->Model().download.nor.Read(0x20000, app.size()), Bytes(app));
+}
+
+// The chosen RAM loader lies outside the Ram folder, which is empty: the
+// worker would find none of its own.
+TEST_F(PageRun, TheExtendDownloadPageHandsTheChosenRamLoaderToItsWorker) {
+  const std::string app = Pattern(30000, 4);
+  const std::string appPath = folder.Write("App/sample.bin", app);
+  const std::string loader = folder.Write("Loaders/my loader.bin", Pattern(4097, 1));
+  plat::RegistryStore().WriteValue(std::string(kRegExDownloadPage) + "\\AppFileList", "FILE00", appPath);
+  RegWriteString(kRegExDownloadPage, "RAMSELECT", "1");
+  RegWriteString(kRegExDownloadPage, "Ram path", loader);
+  ASSERT_TRUE(StartPhone());
+
+  auto* page = OpenPage<CDownloadExPage>(Frame(), kExtendPage);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunRowToEnd(page, 0)) << page->List()->GetItemText(0, kColStatus).toStdString();
+  ExpectSucceeded(page);
+  auto lock = sim->Lock();
+  EXPECT_EQ(sim->Model().download.nor.Read(0x20000, app.size()), Bytes(app));
+}
+
+// The ISO-Download page offers no tab button; shown as the view would show it.
+TEST_F(PageRun, TheIsoDownloadPageWritesTheImageIntoTheIsoArea) {
+  constexpr std::uint32_t kAreaStart = 0x800000, kWriteAddress = 0x801000;
+  const std::string iso = Pattern(50000, 5);
+  RegWriteString(kRegISODownloadPage, "path", folder.Write("images/cd.iso", iso));
+  folder.Write("Ram/loader_UART.bin", Pattern(4097, 1));
+  ASSERT_TRUE(StartPhone([&](phonesim::PhoneModel& m) {
+    m.diag.isoStart = kAreaStart;
+    m.diag.isoLength = 0x20000;
+    m.diag.isoWriteAddress = kWriteAddress;
+  }));
+
+  CMainFrame& frame = Frame();
+  EXPECT_FALSE(frame.View()->TabButton(kIsoPage)->isVisible());
+  auto* page = dynamic_cast<CISODownloadPage*>(frame.View()->Page(kIsoPage));
+  ASSERT_NE(page, nullptr);
+  frame.View()->PageManager().ShowPage(page);
+  ASSERT_TRUE(RunRowToEnd(page, 0)) << page->List()->GetItemText(0, kColStatus).toStdString();
+  ExpectSucceeded(page);
+  auto lock = sim->Lock();
+  const auto& nor = sim->Model().download.nor;
+  EXPECT_EQ(nor.Read(kWriteAddress, iso.size()), Bytes(iso));
+  EXPECT_EQ(nor.Read(kAreaStart, 4), Bytes("ISO_"));
+}
+
+// A saved NOR image set in a folder chosen on the page, with the MEID saved
+// before and written back after (under the default service code).
+TEST_F(PageRun, TheSaveDownloadPageWritesTheSavedImageBetweenBackupAndRestore) {
+  folder.WriteConfig({{"MSMTYPE/47", "MSM6800"}});
+  const std::string image = Pattern(40000, 6);
+  folder.Write("sets/phone one/phone_ram.bin", Pattern(4097, 1));
+  folder.Write("sets/phone one/phone_save.bin", image);
+  RegWriteString(kRegSaveDownloadPage, "path", folder.Dir() + "sets/phone one/");
+  RegWriteString(kRegSaveDownloadPage, "BACKUPESN", "1");
+  ASSERT_TRUE(StartPhone([](phonesim::PhoneModel& m) { m.download.bbinfo[2] = 0x40000; }));
+
+  auto* page = OpenPage<CSaveDownloadPage>(Frame(), kSavePage);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunRowToEnd(page, 0)) << page->List()->GetItemText(0, kColStatus).toStdString();
+  ExpectSucceeded(page);
+  EXPECT_EQ(GetSaveDownloadCount(), 0);
+  auto lock = sim->Lock();
+  const auto& m = sim->Model();
+  EXPECT_EQ(m.download.nor.Read(0, image.size()), Bytes(image));
+  EXPECT_EQ(m.diag.nv.at(phonesim::kNvMeidItem).writes, 1);
+  EXPECT_EQ(m.diag.spcRejected, 0) << "the default code opened the phone";
 }
 
 }  // namespace
