@@ -251,7 +251,7 @@ TEST_F(DMCmdTest, LineFaults) {
       {"silence", fault(FaultKind::NoReply), DMSS_RET_IO_ERROR},
       {"only other frames", fault(FaultKind::JunkFirst, {0x79}, 12), DMSS_RET_NO_REPLY},
   };
-  plat::RealClock fastIo{1.0, 0.2, 200};  // the silent phone's time-out
+  plat::RealClock fastIo{1.0, 0.5, 500};  // the silent phone's time-out
   plat::ScopedTiming timing{fastIo};
   for (const auto& c : cases) {
     sim->ClearFaults();

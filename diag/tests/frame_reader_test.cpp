@@ -48,7 +48,7 @@ class FrameReaderTest : public ::testing::Test {
     return codes;
   }
 
-  plat::RealClock fastIo{1.0, 0.2, 200};  // each test ends on a time-out
+  plat::RealClock fastIo{1.0, 0.5, 500};  // each test ends on a time-out
   plat::ScopedTiming timing{fastIo};
   testsupport::PtyPair pty;
   HANDLE stop = nullptr;

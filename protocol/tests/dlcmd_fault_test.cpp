@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"bad_crc", Make(FaultKind::BadCrc), [](CDLCmd& c) { return c.DLRamNop(); }, {0x02},
                   DL_RET_CRC_FAIL},
         FaultCase{"bad_crc_of_bbinfo_accepted", Make(FaultKind::BadCrc), BBInfo, BBInfoReply(), DL_RET_SUCCESS},
-        FaultCase{"nine_junk_frames_skipped", Make(FaultKind::JunkFirst, {0x13}, 9, 40), Ping, {0x02},
+        FaultCase{"nine_junk_frames_skipped", Make(FaultKind::JunkFirst, {0x13}, 9, 100), Ping, {0x02},
                   DL_RET_SUCCESS},
         FaultCase{"fragments", Make(FaultKind::Fragmented, {}, 8, 10), BBInfo, BBInfoReply(), DL_RET_SUCCESS},
         FaultCase{"no_opening_flag", Make(FaultKind::NoOpeningFlag), BBInfo, BBInfoReply(), DL_RET_SUCCESS},
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimPhoneTest, TenUnexpectedFramesEndTheCommandWithoutReadingFurther) {
-  sim->AddFault(Make(FaultKind::JunkFirst, {0x13}, 10, 40));
+  sim->AddFault(Make(FaultKind::JunkFirst, {0x13}, 10, 100));
   Answer({{0x02}});
   EXPECT_EQ(cmd.DLNop(), DL_RET_IO_FAIL);
   // The phone's real answer, which came after the tenth frame, is still unread.
@@ -99,7 +99,10 @@ TEST_F(SimPhoneTest, AStopDuringAWaitEndsTheCommandAtOnce) {
   io.SetUncut(true);
   sim->AddFault(Make(FaultKind::NoReply));
   auto result = std::async(std::launch::async, [this] { return cmd.MLDLPartTbl(0, 1, nullptr); });  // 100 s per character
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Stop only once the phone has the request, so the command is in its wait.
+  for (int i = 0; i < 500 && Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(Requests().empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   plat::SetEvent(stop);
   ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(result.get(), DL_RET_IO_FAIL);

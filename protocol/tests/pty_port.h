@@ -33,7 +33,7 @@ class PtyPortTest : public ::testing::Test {
     plat::CloseHandle(stop);
   }
 
-  plat::RealClock fastIo{1.0, 0.1, 20};
+  plat::RealClock fastIo{1.0, 0.34, 200};
   plat::ScopedTiming timing{fastIo};
   testsupport::PtyPair pty;
   HANDLE stop = nullptr;

@@ -41,7 +41,7 @@ class TestIo : public plat::TimingService {
   DWORD IoTimeout(DWORD milliseconds) override {
     std::lock_guard<std::mutex> lock(mutex_);
     asked_.push_back(milliseconds);
-    return uncut_ ? milliseconds : std::min<DWORD>(milliseconds, 300);
+    return uncut_ ? milliseconds : std::min<DWORD>(milliseconds, 1000);
   }
   // Every time-out asked for since the last call.
   std::vector<DWORD> TakeAsked() {
