@@ -42,7 +42,7 @@ void CDownloadExPage::BuildControls() {
   Place(ramEdit_, 88, 13, 268, 17);
   ramBrowse_ = new QPushButton(this);
   Place(ramBrowse_, 365, 13, 48, 15);
-  ramCheck_->setStyleSheet("QCheckBox { spacing: 3px; }");
+  TightenCheck(ramCheck_);
   connect(ramCheck_, &QCheckBox::clicked, this, [this] { OnRamCheck(); });
   connect(ramBrowse_, &QPushButton::clicked, this, [this] { OnBrowseRam(); });
 }

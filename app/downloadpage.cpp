@@ -110,7 +110,7 @@ void CDownloadPage::CreateControls(const Form& f) {
   Place(list_, f.list);
 
   for (QCheckBox* box : {appCheck_, bootCheck_, esnCheck_, rfCheck_, orvoNvCheck_, efsCheck_})
-    box->setStyleSheet("QCheckBox { spacing: 3px; }");
+    TightenCheck(box);
 
   connect(appCheck_, &QCheckBox::clicked, this, [this] { OnAppCheck(); });
   connect(bootCheck_, &QCheckBox::clicked, this, [this] { OnBootCheck(); });

@@ -36,7 +36,7 @@ void CISODownloadPage::CreateControls() {
   resize(DluX(446), DluY(300));
   isoCheck_ = TextLeftCheck(this);
   isoCheck_->setText("ISOFile:");
-  isoCheck_->setStyleSheet("QCheckBox { spacing: 3px; }");
+  TightenCheck(isoCheck_);
   Place(isoCheck_, 3, 16, 55, 13);
   isoEdit_ = new QLineEdit(this);
   Place(isoEdit_, 62, 16, 250, 14);

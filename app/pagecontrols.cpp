@@ -11,6 +11,8 @@ QCheckBox* TextLeftCheck(QWidget* parent) {
   return box;
 }
 
+void TightenCheck(QCheckBox* box) { box->setStyleSheet("QCheckBox { spacing: 3px; }"); }
+
 void Place(QWidget* w, int x, int y, int width, int height) { w->setGeometry(DluRect(x, y, width, height)); }
 
 void Place(QWidget* w, const QRect& r) { Place(w, r.x(), r.y(), r.width(), r.height()); }

@@ -10,6 +10,8 @@ class QWidget;
 
 // A check box whose text stands left of the box.
 QCheckBox* TextLeftCheck(QWidget* parent);
+// Box and text as close as on the forms, so short check boxes keep their text.
+void TightenCheck(QCheckBox* box);
 
 // Places a control at x, y with width and height in dialog units.
 void Place(QWidget* w, int x, int y, int width, int height);

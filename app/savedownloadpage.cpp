@@ -53,6 +53,7 @@ void CSaveDownloadPage::CreateControls() {
   Place(orvoNvCheck_, 249, 50, 37, 10);
   list_ = new CListCtrlEx(this);
   Place(list_, 7, 74, 424, 149);
+  for (QCheckBox* box : {esnCheck_, rfCheck_, orvoNvCheck_}) TightenCheck(box);
 
   connect(refresh_, &QPushButton::clicked, this, [this] { OnRefresh(); });
   connect(startAll_, &QPushButton::clicked, this, [this] { OnStartAll(); });
