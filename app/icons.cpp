@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QPixmap>
 
 namespace {
@@ -43,6 +44,15 @@ QIcon Make(Paint paint) {
   paint(p);
   p.end();
   return QIcon(pm);
+}
+
+void Disc(QPainter& p, QColor light, QColor dark) {
+  QRadialGradient g(QPointF(12, 11), 18);
+  g.setColorAt(0, light);
+  g.setColorAt(1, dark);
+  p.setPen(QPen(dark.darker(130), 1));
+  p.setBrush(g);
+  p.drawEllipse(QPointF(16, 16), 14, 14);
 }
 
 }  // namespace
@@ -124,4 +134,31 @@ QIcon ProgramIcon() {
     p.setBrush(QColor(255, 200, 40));
     p.drawPath(bolt);
   });
+}
+
+QIcon SkinIcon(int resourceId) {
+  switch (resourceId) {
+    case 157:  // a white cross on red
+      return Make([](QPainter& p) {
+        Disc(p, QColor(255, 130, 120), QColor(190, 30, 30));
+        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(11, 11), QPointF(21, 21));
+        p.drawLine(QPointF(21, 11), QPointF(11, 21));
+      });
+    case 158:  // a white arrow on green
+      return Make([](QPainter& p) {
+        Disc(p, QColor(150, 230, 140), QColor(30, 140, 50));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({{24, 16}, {16, 8}, {16, 13}, {8, 13}, {8, 19}, {16, 19}, {16, 24}}));
+      });
+    case 159:  // a white tick on blue
+      return Make([](QPainter& p) {
+        Disc(p, QColor(140, 200, 250), QColor(28, 84, 150));
+        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({{9, 16}, {14, 21}, {23, 11}}));
+      });
+  }
+  return {};
 }

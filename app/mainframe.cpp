@@ -1,7 +1,6 @@
 #include "app/mainframe.h"
 
 #include <QCloseEvent>
-#include <QSocketNotifier>
 
 #include "app/icons.h"
 #include "app/msgbox.h"
@@ -10,19 +9,12 @@
 #include "engine/common/savedlcount.h"
 #include "platform/dynlib.h"
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), view_(new CParvoView(this)) {
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), view_(new CParvoView(this)), devices_([this](DWORD event) { OnDeviceChange(event); }) {
   setWindowTitle(QString("%1 %2").arg(ResText(129), ResText(130)));
   setWindowIcon(ProgramIcon());
   setCentralWidget(view_);
   view_->OnInitialUpdate();
-  // Device changes come from udev; without it the frame hears of none.
-  if (devices_.Start()) {
-    deviceNotifier_ = std::make_unique<QSocketNotifier>(devices_.GetFd(), QSocketNotifier::Read);
-    connect(deviceNotifier_.get(), &QSocketNotifier::activated, this, [this] {
-      DWORD event = 0;
-      while (devices_.ReadChange(event)) OnDeviceChange(event);
-    });
-  }
 }
 
 CMainFrame::~CMainFrame() = default;

@@ -6,10 +6,9 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "engine/devices/devicemonitor.h"
+#include "app/devicewatch.h"
 
 class CParvoView;
-class QSocketNotifier;
 
 class CMainFrame : public QMainWindow {
  public:
@@ -25,6 +24,5 @@ class CMainFrame : public QMainWindow {
 
  private:
   CParvoView* view_;
-  CDeviceMonitor devices_;
-  std::unique_ptr<QSocketNotifier> deviceNotifier_;
+  CDeviceWatch devices_;
 };

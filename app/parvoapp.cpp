@@ -1,5 +1,6 @@
 #include "app/parvoapp.h"
 
+#include "app/commondlg.h"
 #include "app/listctrlex.h"
 #include "app/mainframe.h"
 #include "app/msgbox.h"
@@ -61,6 +62,6 @@ bool CParvoApp::RunUpdateWizard() {
 }
 
 void CParvoApp::ShowUpdateWizard() {
-  // The update wizard is the whole program in this mode; this build has no
-  // wizard, so the program ends as after a wizard that was closed at once.
+  CCommonDlg wizard(nullptr);
+  wizard.DoModal();
 }

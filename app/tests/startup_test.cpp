@@ -2,6 +2,13 @@
 
 #include <QApplication>
 
+#include <QMainWindow>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "app/buttonst.h"
+#include "app/commondlg.h"
+#include "app/completedlg.h"
 #include "app/mainframe.h"
 #include "app/parvoapp.h"
 #include "app/qtcommon/testing/modal.h"
@@ -10,11 +17,11 @@
 
 namespace {
 
-TEST(Startup, SoftwareTypeDecidesBetweenMainWindowAndWizard) {
+TEST(Startup, SoftwareTypeOtherThanThreeOpensTheMainWindow) {
   struct Case {
     const char* softwareType;
     bool mainWindow;
-  } cases[] = {{"0", true}, {"1", true}, {"2", true}, {"7", true}, {"3", false}};
+  } cases[] = {{"0", true}, {"1", true}, {"2", true}, {"7", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.softwareType);
     TestProgramFolder folder(ConfigKeys{{"FUNCTION/SOFTWARETYPE", c.softwareType}});
@@ -30,6 +37,33 @@ TEST(Startup, SoftwareTypeDecidesBetweenMainWindowAndWizard) {
     }
     EXPECT_TRUE(answers.boxes.empty());
   }
+}
+
+TEST(Startup, SoftwareTypeThreeRunsOnlyTheWizardAndEndsWhenItCloses) {
+  TestProgramFolder folder(ConfigKeys{{"FUNCTION/SOFTWARETYPE", "3"}});
+  QString caption;
+  UINT firstPage = 0;
+  bool mainWindowSeen = false;
+  // The wizard runs modally; once it shows, it is finished as after an update.
+  QTimer driver;
+  driver.setInterval(5);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) mainWindowSeen |= w->isVisible() && dynamic_cast<QMainWindow*>(w);
+    auto* wizard = dynamic_cast<CCommonDlg*>(QApplication::activeModalWidget());
+    if (!wizard || !wizard->isVisible() || !wizard->CurrentPage()) return;
+    caption = wizard->windowTitle();
+    firstPage = wizard->CurrentPage()->GetTemplateId();
+    auto* complete = dynamic_cast<CCompleteDlg*>(wizard->FindPage(1098));
+    wizard->ShowPage(complete);
+    QTest::mouseClick(complete->FinishButton(), Qt::LeftButton);
+  });
+  driver.start();
+  CParvoApp app;
+  EXPECT_EQ(app.InitInstance(), FALSE) << "the program ends with the wizard";
+  EXPECT_EQ(caption, "Orvo Parvo");
+  EXPECT_EQ(firstPage, 150u);
+  EXPECT_EQ(app.MainFrame(), nullptr);
+  EXPECT_FALSE(mainWindowSeen);
 }
 
 TEST(Startup, BrokenConfigFileEndsTheStartBeforeAnyWindowOrWizard) {
