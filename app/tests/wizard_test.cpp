@@ -11,6 +11,7 @@
 
 #include "app/buttonst.h"
 #include "app/tests/wizardfixture.h"
+#include "app/wizardtext.h"
 #include "engine/devices/devicemonitor.h"
 
 namespace {
@@ -205,6 +206,36 @@ TEST(Wizard, BeginIsEnabledWhileADownloadPortExists) {
   h.LinkPort(6);
   EXPECT_EQ(h.wizard->OnDeviceChange(DBT_DEVNODES_CHANGED), 1);
   EXPECT_TRUE(update->BeginButton()->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WizardText, FirstBytesUpToAZeroByteDecodedForDisplay) {
+  const std::string gbk = "\xC7\xEB\xD7\xA2";  // two characters in code page 936
+  const std::string utf8 = "\xE8\xAF\xB7\xE6\xB3\xA8";  // the same two in UTF-8
+  const struct {
+    const char* name;
+    std::string bytes;
+    QString shown;
+  } cases[] = {
+      {"longer than the limit", std::string(24576, 'a') + "TAIL", QString(24576, 'a')},
+      {"exactly the limit", std::string(24576, 'b'), QString(24576, 'b')},
+      {"a zero byte ends the text", std::string("before\0after", 12), "before"},
+      {"UTF-8 cut inside its last character", std::string(24574, 'c') + utf8, QString(24574, 'c')},
+      {"code page 936 cut between characters", std::string(24572, 'd') + gbk + "\xD2\xE2",
+       QString(24572, 'd') + QString::fromUtf8("请注")},
+      {"code page 936 cut inside its last character", std::string(24573, 'e') + gbk,
+       QString(24573, 'e') + QString::fromUtf8("请")},
+      {"CR LF line ends", "one\r\ntwo\r\n", "one\ntwo\n"},
+  };
+  TestProgramFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadWizardText(folder.Write("License.txt", c.bytes)), c.shown);
+  }
+  EXPECT_EQ(LoadWizardText(folder.File("Missing.txt")), "");
 }
 
 }  // namespace
