@@ -69,10 +69,11 @@ void WizardHarness::Click(QAbstractButton* button) {
   QApplication::processEvents();
 }
 
-void WizardHarness::ToUpdatePage() {
-  Click(License()->AgreeRadio());
-  Click(License()->NextButton());
-  Click(dynamic_cast<QAbstractButton*>(Notice()->GetDlgItem(1103)));
+void WizardHarness::WalkToUpdatePage(CCommonDlg& wizard) {
+  auto* license = dynamic_cast<CLicenseDlg*>(wizard.FindPage(150));
+  Click(license->AgreeRadio());
+  Click(license->NextButton());
+  Click(dynamic_cast<QAbstractButton*>(wizard.FindPage(1097)->GetDlgItem(1103)));
 }
 
 void WizardHarness::LinkPort(int com) {

@@ -71,7 +71,8 @@ class WizardHarness {
   // Clicks as a person does and lets the windows handle it.
   static void Click(QAbstractButton* button);
   // "I agree.", then Next on the license and the notice page.
-  void ToUpdatePage();
+  void ToUpdatePage() { WalkToUpdatePage(*wizard); }
+  static void WalkToUpdatePage(CCommonDlg& wizard);
   void LinkPort(int com);
   void UnlinkPort(int com);
   // Handles events until done() holds or ms have passed.
