@@ -63,10 +63,7 @@ void CDownloadExPage::LoadRegistrySettings() {
   CDownloadPage::LoadRegistrySettings();
   std::string text;
   if (RegReadString(PageKey(), kRamPath, text)) m_ramPath = PathToQString(text);
-  if (RegReadString(PageKey(), kRamSelect, text)) {
-    m_ramFile = text == "1" ? 1 : 0;
-    ramBrowse_->setEnabled(m_ramFile);
-  }
+  if (ReadCheckValue(PageKey(), kRamSelect, m_ramFile)) ramBrowse_->setEnabled(m_ramFile);
 }
 
 void CDownloadExPage::UpdateData(bool save) {

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cstdlib>
 
 #include "app/filedialogs.h"
 #include "app/qtcommon/dlu.h"
@@ -21,9 +20,6 @@
 #include "engine/worker/normaldlthread.h"
 
 namespace {
-
-const char* const kBaudRates[] = {"460800", "115200", "230400", "38400"};
-constexpr int kDefaultBaud = 460800;
 
 const CDownloadPage::Form kSingleForm = {
     {480, 300},
@@ -77,10 +73,7 @@ void CDownloadPage::CreateControls(const Form& f) {
   Place(refresh_, f.refresh);
   baudGroup_ = new QGroupBox(this);
   Place(baudGroup_, f.baudGroup);
-  baudCombo_ = new QComboBox(this);
-  baudCombo_->setEditable(true);
-  baudCombo_->setInsertPolicy(QComboBox::NoInsert);
-  for (const char* rate : kBaudRates) baudCombo_->addItem(rate);
+  baudCombo_ = NewBaudCombo(this);
   PlaceCombo(baudCombo_, f.baudCombo.x(), f.baudCombo.y(), f.baudCombo.width());
   backupGroup_ = new QGroupBox(this);
   Place(backupGroup_, f.backupGroup);
@@ -96,15 +89,7 @@ void CDownloadPage::CreateControls(const Form& f) {
   Place(eraseGroup_, f.eraseGroup);
   efsCheck_ = new QCheckBox("EFS", this);
   Place(efsCheck_, f.efsCheck);
-  spcGroup_ = new QGroupBox("SPC", this);
-  Place(spcGroup_, f.spcGroup);
-  spcEdit_ = new QLineEdit(this);
-  spcEdit_->setMaxLength(6);
-  spcEdit_->setEnabled(false);
-  Place(spcEdit_, f.spcEdit);
-  spcSwitch_ = new QCheckBox(this);
-  spcSwitch_->setEnabled(false);
-  Place(spcSwitch_, f.spcSwitch);
+  CreateSpcControls(f.spcGroup, f.spcEdit, f.spcSwitch);
 
   list_ = new CListCtrlEx(this);
   Place(list_, f.list);
@@ -118,7 +103,6 @@ void CDownloadPage::CreateControls(const Form& f) {
   connect(esnCheck_, &QCheckBox::clicked, this, [this] { OnEsnCheck(); });
   connect(rfCheck_, &QCheckBox::clicked, this, [this] { OnRfCheck(); });
   connect(orvoNvCheck_, &QCheckBox::clicked, this, [this] { OnOrvoNvCheck(); });
-  connect(spcSwitch_, &QCheckBox::clicked, this, [this] { OnSpcSwitch(); });
   connect(appBrowse_, &QPushButton::clicked, this, [this] { OnBrowseApp(); });
   connect(bootBrowse_, &QPushButton::clicked, this, [this] { OnBrowseBoot(); });
   connect(startAll_, &QPushButton::clicked, this, [this] { OnStartAll(); });
@@ -163,17 +147,16 @@ void CDownloadPage::ApplySettings() {
 
 void CDownloadPage::ApplyInterface() {
   if (!ini_) return;
-  const auto on = [this](const cfg::IntKey& k) { return ini_->ReadInt(k) != 0; };
-  appCheck_->setEnabled(on(cfg::kAppCheck));
-  appCombo_->setEnabled(on(cfg::kAppCombo));
-  appBrowse_->setEnabled(on(cfg::kAppButton));
-  bootCheck_->setEnabled(on(cfg::kBootCheck));
-  bootCombo_->setEnabled(on(cfg::kBootCombo));
-  bootBrowse_->setEnabled(on(cfg::kBootButton));
-  baudCombo_->setEnabled(on(cfg::kBaudRateBox));
-  esnCheck_->setEnabled(on(cfg::kEsnCheck));
-  rfCheck_->setEnabled(on(cfg::kRfCheck));
-  orvoNvCheck_->setEnabled(on(cfg::kOrvoNvCheck));
+  EnableByConfig(*ini_, {{appCheck_, cfg::kAppCheck},
+                         {appCombo_, cfg::kAppCombo},
+                         {appBrowse_, cfg::kAppButton},
+                         {bootCheck_, cfg::kBootCheck},
+                         {bootCombo_, cfg::kBootCombo},
+                         {bootBrowse_, cfg::kBootButton},
+                         {baudCombo_, cfg::kBaudRateBox},
+                         {esnCheck_, cfg::kEsnCheck},
+                         {rfCheck_, cfg::kRfCheck},
+                         {orvoNvCheck_, cfg::kOrvoNvCheck}});
   if (ini_->ReadInt(cfg::kPages) != 1) {
     eraseGroup_->setEnabled(true);
     efsCheck_->setEnabled(true);
@@ -189,8 +172,7 @@ void CDownloadPage::ApplyFunction() {
   m_bootCheck = ini_->ReadInt(cfg::kBootSelect);
   const std::string bootFile = ini_->ReadString(cfg::kBootFile);
   if (!bootFile.empty()) InsertAtTop(bootCombo_, PathToQString(GetAppDir() + "Boot/" + bootFile + ".bin"));
-  const int baud = ini_->ReadInt(cfg::kBaudRate);
-  baudCombo_->setCurrentIndex(baud >= 0 && baud < baudCombo_->count() ? baud : -1);
+  SelectBaudEntry(baudCombo_, ini_->ReadInt(cfg::kBaudRate));
   m_efsCheck = ini_->ReadInt(cfg::kEraseEfs);
   m_esnCheck = ini_->ReadInt(cfg::kBackupEsn);
   m_rfCheck = ini_->ReadInt(cfg::kBackupRf);
@@ -211,22 +193,17 @@ void CDownloadPage::SetDefaults() {
 }
 
 void CDownloadPage::LoadRegistrySettings() {
-  struct Value {
-    const char* name;
-    int* member;
-  } values[] = {{"BACKUPESN", &m_esnCheck},   {"BACKUPRF", &m_rfCheck},   {"BACKUPORVONV", &m_orvoNvCheck},
-                {"ERASEEFS", &m_efsCheck},    {"APPSELECT", &m_appCheck}, {"BOOTSELECT", &m_bootCheck}};
-  for (const Value& v : values) {
-    std::string text;
-    if (!RegReadString(pageKey_, v.name, text)) continue;
-    *v.member = text == "1" ? 1 : 0;
-    if (v.member == &m_appCheck) {
-      appCombo_->setEnabled(m_appCheck);
-      appBrowse_->setEnabled(m_appCheck);
-    } else if (v.member == &m_bootCheck) {
-      bootCombo_->setEnabled(m_bootCheck);
-      bootBrowse_->setEnabled(m_bootCheck);
-    }
+  ReadCheckValues(pageKey_, {{"BACKUPESN", &m_esnCheck},
+                             {"BACKUPRF", &m_rfCheck},
+                             {"BACKUPORVONV", &m_orvoNvCheck},
+                             {"ERASEEFS", &m_efsCheck}});
+  if (ReadCheckValue(pageKey_, "APPSELECT", m_appCheck)) {
+    appCombo_->setEnabled(m_appCheck);
+    appBrowse_->setEnabled(m_appCheck);
+  }
+  if (ReadCheckValue(pageKey_, "BOOTSELECT", m_bootCheck)) {
+    bootCombo_->setEnabled(m_bootCheck);
+    bootBrowse_->setEnabled(m_bootCheck);
   }
 }
 
@@ -236,29 +213,19 @@ void CDownloadPage::ApplySimpleMode() {
   LayoutSimpleMode();
 }
 
-void CDownloadPage::HideForSimpleMode() {
-  for (QObject* child : children()) {
-    auto* w = dynamic_cast<QWidget*>(child);
-    if (w && w != list_ && w != refresh_) w->hide();
-  }
-}
-
 void CDownloadPage::UpdateData(bool save) {
-  struct Pair {
-    QCheckBox* box;
-    int* member;
-  } pairs[] = {{appCheck_, &m_appCheck}, {bootCheck_, &m_bootCheck},     {esnCheck_, &m_esnCheck},
-               {rfCheck_, &m_rfCheck},   {orvoNvCheck_, &m_orvoNvCheck}, {spcSwitch_, &m_spcSwitch},
-               {efsCheck_, &m_efsCheck}};
-  for (const Pair& p : pairs) {
-    if (save) *p.member = Checked(p.box);
-    else p.box->setChecked(*p.member != 0);
-  }
+  ExchangeChecks(save, {{appCheck_, &m_appCheck},
+                        {bootCheck_, &m_bootCheck},
+                        {esnCheck_, &m_esnCheck},
+                        {rfCheck_, &m_rfCheck},
+                        {orvoNvCheck_, &m_orvoNvCheck},
+                        {spcSwitch_, &m_spcSwitch},
+                        {efsCheck_, &m_efsCheck}});
   if (save) m_spc = spcEdit_->text();
   else spcEdit_->setText(m_spc);
 }
 
-void CDownloadPage::WriteCheck(const char* value, int state) { RegWriteString(pageKey_, value, state ? "1" : "0"); }
+void CDownloadPage::WriteCheck(const char* value, int state) { WriteCheckValue(pageKey_, value, state); }
 
 void CDownloadPage::OnAppCheck() {
   UpdateData(true);
@@ -278,28 +245,12 @@ void CDownloadPage::OnBootCheck() {
 
 void CDownloadPage::OnEfsCheck() {
   m_efsCheck = Checked(efsCheck_);
-  if (m_efsCheck) {
-    spcSwitch_->setEnabled(false);
-    spcEdit_->setEnabled(false);
-    m_spcSwitch = 0;
-    UpdateData(false);
-  } else if (m_esnCheck || m_rfCheck || m_orvoNvCheck) {
-    spcSwitch_->setEnabled(true);
-    spcEdit_->setEnabled(true);
-  }
+  FollowEraseCheck(m_efsCheck, AnyBackup(), false);
   WriteCheck("ERASEEFS", m_efsCheck);
 }
 
 void CDownloadPage::FollowNvChecks(bool wantsSpc) {
-  if (wantsSpc && !m_efsCheck) {
-    spcSwitch_->setEnabled(true);
-  } else if (!m_esnCheck && !m_rfCheck && !m_orvoNvCheck) {
-    if (spcRules_.readBeforeOff) UpdateData(true);
-    spcSwitch_->setEnabled(false);
-    spcEdit_->setEnabled(false);
-    m_spcSwitch = 0;
-    UpdateData(false);
-  }
+  FollowBackupChecks(wantsSpc && !m_efsCheck, AnyBackup(), spcRules_.readBeforeOff);
 }
 
 void CDownloadPage::OnEsnCheck() {
@@ -320,12 +271,6 @@ void CDownloadPage::OnOrvoNvCheck() {
   WriteCheck("BACKUPORVONV", m_orvoNvCheck);
 }
 
-void CDownloadPage::OnSpcSwitch() {
-  m_spcSwitch = m_spcSwitch == 1 ? 0 : 1;
-  spcEdit_->setEnabled(m_spcSwitch);
-  spcEdit_->clear();
-}
-
 void CDownloadPage::OnBrowseApp() {
   const QString path = ChooseOpenFile(this, 154, "bin");
   if (!path.isEmpty()) AddChosenPath(appCombo_, path);
@@ -334,14 +279,6 @@ void CDownloadPage::OnBrowseApp() {
 void CDownloadPage::OnBrowseBoot() {
   const QString path = ChooseOpenFile(this, 154, "bin");
   if (!path.isEmpty()) AddChosenPath(bootCombo_, path);
-}
-
-int CDownloadPage::BaudRate() const {
-  // The rate the box shows, chosen or typed; a box that shows no rate
-  // (nothing chosen, or no number typed) gives the usual 460800.
-  const std::string text = baudCombo_->currentText().trimmed().toStdString();
-  const long rate = std::strtol(text.c_str(), nullptr, 10);
-  return rate > 0 && rate <= 0x7FFFFFFF ? static_cast<int>(rate) : kDefaultBaud;
 }
 
 bool CDownloadPage::ChosenImage(const QComboBox* combo, int noneText, int missingText, std::string& path) {
@@ -366,7 +303,7 @@ void CDownloadPage::StartRow(int row) {
   UpdateData(true);
   ResetRow(row);
   DownloadParam dp;
-  dp.baud = BaudRate();
+  dp.baud = BaudRateOf(baudCombo_);
   if (!SetRamLoader(dp)) return;
   std::string appPath, bootPath;
   if (m_appCheck && !ChosenImage(appCombo_, 213, 179, appPath)) return;

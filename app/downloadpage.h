@@ -47,17 +47,12 @@ class CDownloadPage : public CDownloadPageBase {
   QCheckBox* RfCheck() const { return rfCheck_; }
   QCheckBox* OrvoNvCheck() const { return orvoNvCheck_; }
   QCheckBox* EfsCheck() const { return efsCheck_; }
-  QCheckBox* SpcSwitch() const { return spcSwitch_; }
-  QLineEdit* SpcEdit() const { return spcEdit_; }
   QGroupBox* EraseGroup() const { return eraseGroup_; }
 
   // The members the controls exchange with.
-  int m_appCheck = 0, m_bootCheck = 0, m_esnCheck = 0, m_rfCheck = 0, m_orvoNvCheck = 0, m_spcSwitch = 0,
-      m_efsCheck = 0;
-  QString m_spc;
+  int m_appCheck = 0, m_bootCheck = 0, m_esnCheck = 0, m_rfCheck = 0, m_orvoNvCheck = 0, m_efsCheck = 0;
 
-  // Controls to members (save) or members to controls.
-  virtual void UpdateData(bool save);
+  void UpdateData(bool save) override;
 
   // The check boxes' handlers (the boxes toggle themselves).
   void OnAppCheck();
@@ -66,11 +61,8 @@ class CDownloadPage : public CDownloadPageBase {
   void OnEsnCheck();
   void OnRfCheck();
   void OnOrvoNvCheck();
-  void OnSpcSwitch();
   void OnBrowseApp();
   void OnBrowseBoot();
-  // The line rate a start hands to its worker.
-  int BaudRate() const;
 
  protected:
   // A page of this kind with its own registry key and SPC rules.
@@ -103,9 +95,9 @@ class CDownloadPage : public CDownloadPageBase {
   void ApplySettings();
   void ApplyFunction();
   void SetDefaults();
-  void HideForSimpleMode();
   // An NV backup check changed: the SPC switch follows.
   void FollowNvChecks(bool wantsSpc);
+  bool AnyBackup() const { return m_esnCheck || m_rfCheck || m_orvoNvCheck; }
   // The chosen image of a combo when its check is set: false after the
   // message when there is none or its file does not open.
   bool ChosenImage(const QComboBox* combo, int noneText, int missingText, std::string& path);
@@ -129,7 +121,4 @@ class CDownloadPage : public CDownloadPageBase {
   QCheckBox* orvoNvCheck_ = nullptr;
   QGroupBox* eraseGroup_ = nullptr;
   QCheckBox* efsCheck_ = nullptr;
-  QGroupBox* spcGroup_ = nullptr;
-  QLineEdit* spcEdit_ = nullptr;
-  QCheckBox* spcSwitch_ = nullptr;
 };

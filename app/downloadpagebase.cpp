@@ -1,10 +1,14 @@
 #include "app/downloadpagebase.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 
 #include "app/listctrlex.h"
 #include "app/msgbox.h"
+#include "app/pagecontrols.h"
 #include "app/uitext.h"
 #include "engine/common/appfolder.h"
 #include "engine/common/configcode.h"
@@ -26,11 +30,11 @@ struct ColumnInfo {
 constexpr ColumnInfo kColumns[kColumnCount] = {{148, 105}, {149, 70}, {150, 120}, {151, 340},
                                                {252, 140}, {153, 90}, {152, 105}};
 
-QString Shown(const std::string& text) {
+}  // namespace
+
+QString CDownloadPageBase::TextOrUnknown(const std::string& text) {
   return text.empty() ? ResText(156) : QString::fromStdString(plat::DecodeText(text));
 }
-
-}  // namespace
 
 CDownloadPageBase::CDownloadPageBase(QWidget* parent)
     : CPageDialog(parent),
@@ -161,6 +165,7 @@ void CDownloadPageBase::WindowProc(const plat::Message& msg) {
   else if (id == WM_DOWNLOADTHREAD_MEITNOTSUP) OnMeidNotSupported(row);
   else if (id == WM_DOWNLOADTHREAD_WAIT) OnWait(row);
   else if (id == WM_DOWNLOADTHREAD_CONTINUE) OnContinue(row);
+  else if (id == WM_DOWNLOADTHREAD_GETFLASHTYPE) OnGetFlashType(row);
 }
 
 void CDownloadPageBase::OnFoundPhone(int row) { list_->SetItemText(row, kColStatus, ResText(157)); }
@@ -172,14 +177,14 @@ void CDownloadPageBase::OnNoPhone(int row) {
   for (int c = kColEsn; c < kColumnCount; ++c) list_->SetItemText(row, c, ResText(156));
 }
 
-void CDownloadPageBase::OnGetEsnMeid(int row) { list_->SetItemText(row, kColEsn, Shown(Worker(row)->GetESNMEID())); }
+void CDownloadPageBase::OnGetEsnMeid(int row) { list_->SetItemText(row, kColEsn, TextOrUnknown(Worker(row)->GetESNMEID())); }
 
 void CDownloadPageBase::OnGetVersion(int row) {
-  list_->SetItemText(row, kColVersion, Shown(Worker(row)->GetSWVersion()));
+  list_->SetItemText(row, kColVersion, TextOrUnknown(Worker(row)->GetSWVersion()));
 }
 
 void CDownloadPageBase::OnGetType(int row) {
-  list_->SetItemText(row, kColProduct, Shown(Worker(row)->GetProductName()));
+  list_->SetItemText(row, kColProduct, TextOrUnknown(Worker(row)->GetProductName()));
 }
 
 void CDownloadPageBase::OnThreadStart(int row) {
@@ -203,6 +208,7 @@ void CDownloadPageBase::OnStatus(int row) {
 }
 
 void CDownloadPageBase::OnError(int row) {
+  if (StartableAfterError()) list_->SetItemButton(row, kColButton, ResText(146), true);
   OnStatus(row);
   list_->SetItemColor(row, kColStatus, kWhite, kColourError);
   list_->SetItemColor(row, kColProgress, kWhite, kColourError);
@@ -246,7 +252,7 @@ void CDownloadPageBase::resizeEvent(QResizeEvent* e) {
 void CDownloadPageBase::ResizeList() {
   if (!list_) return;
   QRect r = list_->geometry();
-  r.setWidth(width() - 8);
+  r.setWidth(width() - ListWidthMargin());
   r.setBottom(height() - 8 - 1);
   list_->setGeometry(r);
 }
@@ -259,9 +265,56 @@ void CDownloadPageBase::ApplyPageColours() {
   setAutoFillBackground(true);
 }
 
+void CDownloadPageBase::HideForSimpleMode() {
+  for (QObject* child : children()) {
+    auto* w = dynamic_cast<QWidget*>(child);
+    if (w && w != list_ && w != refresh_) w->hide();
+  }
+}
+
 void CDownloadPageBase::LayoutSimpleMode() {
   refresh_->move(1, 1);
   list_->move(1, refresh_->height() + 5);
+}
+
+void CDownloadPageBase::CreateSpcControls(const QRect& group, const QRect& edit, const QRect& spcSwitch) {
+  Place(new QGroupBox("SPC", this), group);
+  spcEdit_ = new QLineEdit(this);
+  spcEdit_->setMaxLength(6);
+  spcEdit_->setEnabled(false);
+  Place(spcEdit_, edit);
+  spcSwitch_ = new QCheckBox(this);
+  spcSwitch_->setEnabled(false);
+  Place(spcSwitch_, spcSwitch);
+  connect(spcSwitch_, &QCheckBox::clicked, this, [this] { OnSpcSwitch(); });
+}
+
+void CDownloadPageBase::OnSpcSwitch() {
+  m_spcSwitch = m_spcSwitch == 1 ? 0 : 1;
+  spcEdit_->setEnabled(m_spcSwitch);
+  spcEdit_->clear();
+}
+
+void CDownloadPageBase::WithdrawSpc(bool readFirst) {
+  if (readFirst) UpdateData(true);
+  spcSwitch_->setEnabled(false);
+  spcEdit_->setEnabled(false);
+  m_spcSwitch = 0;
+  UpdateData(false);
+}
+
+void CDownloadPageBase::FollowBackupChecks(bool offer, bool anyBackup, bool readFirst) {
+  if (offer) spcSwitch_->setEnabled(true);
+  else if (!anyBackup) WithdrawSpc(readFirst);
+}
+
+void CDownloadPageBase::FollowEraseCheck(bool erase, bool anyBackup, bool readFirst) {
+  if (erase) {
+    WithdrawSpc(readFirst);
+  } else if (anyBackup) {
+    spcSwitch_->setEnabled(true);
+    spcEdit_->setEnabled(true);
+  }
 }
 
 void CDownloadPageBase::Warn(int textId) { AppMessageBox(this, ResText(textId)); }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,10 @@
 
 class CIniFile;
 class CListCtrlEx;
+class QCheckBox;
+class QLineEdit;
 class QPushButton;
+class QRect;
 
 // Colours of the rows' results.
 constexpr COLORREF kColourError = RGB(255, 0, 0);
@@ -54,6 +58,19 @@ class CDownloadPageBase : public CPageDialog {
   // A click on a row's button (or Start all): after the page's own checks,
   // starts the row's worker, or stops it while it runs.
   void OnListButtonClick(int row);
+
+  // Controls to members (save) or members to controls.
+  virtual void UpdateData(bool /*save*/) {}
+
+  // The service programming code, on the pages that offer it: a switch that
+  // enables the edit holding the code. The switch is offered while an NV
+  // backup option is chosen and no erase rules it out.
+  QCheckBox* SpcSwitch() const { return spcSwitch_; }
+  QLineEdit* SpcEdit() const { return spcEdit_; }
+  int m_spcSwitch = 0;
+  QString m_spc;
+  // Each click turns the switch over; the edit follows it and is emptied.
+  void OnSpcSwitch();
 
  protected:
   explicit CDownloadPageBase(QWidget* parent);
@@ -92,16 +109,38 @@ class CDownloadPageBase : public CPageDialog {
   virtual void OnMeidNotSupported(int row);
   virtual void OnWait(int row);
   virtual void OnContinue(int row);
+  // The flash name a multi-image download reported; only the pages that show
+  // it handle it.
+  virtual void OnGetFlashType(int /*row*/) {}
+  // Whether ERROR frees the row's button at once (else END does).
+  virtual bool StartableAfterError() const { return false; }
 
   void WindowProc(const plat::Message& msg) override;
   void OnDestroy() override;
   void resizeEvent(QResizeEvent* e) override;
   void ResizeList();
+  // How much narrower than the page the list is.
+  virtual int ListWidthMargin() const { return 8; }
   // Page and control colours.
   void ApplyPageColours();
-  // The reduced single-page mode: Refresh at the top-left corner, the list
-  // right below it.
+  // The reduced single-page mode: every control but the list and Refresh
+  // hidden; Refresh at the top-left corner, the list right below it.
+  void HideForSimpleMode();
   void LayoutSimpleMode();
+  // The SPC group box ("SPC"), the edit (six characters at most) and the
+  // switch, both disabled, at their places in dialog units.
+  void CreateSpcControls(const QRect& group, const QRect& edit, const QRect& spcSwitch);
+  // A backup option changed: the switch is offered when offer is true;
+  // otherwise, with no backup option left, the switch and the edit are
+  // withdrawn and the switch cleared, and the controls are set from the
+  // members (read into them first when readFirst).
+  void FollowBackupChecks(bool offer, bool anyBackup, bool readFirst);
+  // The erase that rules the code out changed: set, it withdraws the switch
+  // and the edit as above; cleared while a backup option is set, it offers
+  // both.
+  void FollowEraseCheck(bool erase, bool anyBackup, bool readFirst);
+  // A worker's text for a cell; "Unknown" when it is empty.
+  static QString TextOrUnknown(const std::string& text);
   // Shows a validation message (program name as caption, one OK button).
   void Warn(int textId);
   // Start all and Refresh in the cell font, both enabled.
@@ -112,6 +151,8 @@ class CDownloadPageBase : public CPageDialog {
   CListCtrlEx* list_ = nullptr;
   QPushButton* refresh_ = nullptr;
   QPushButton* startAll_ = nullptr;
+  QCheckBox* spcSwitch_ = nullptr;
+  QLineEdit* spcEdit_ = nullptr;
   QFont listFont_;
   QFont cellFont_;
   std::unique_ptr<CIniFile> ini_;
@@ -122,6 +163,7 @@ class CDownloadPageBase : public CPageDialog {
     bool running = false;
   };
   void Succeeded(int row, int textId);
+  void WithdrawSpc(bool readFirst);
   void SetBusy(bool busy);
 
   std::vector<Row> rows_;

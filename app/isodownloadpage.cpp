@@ -95,10 +95,7 @@ void CISODownloadPage::LoadRegistrySettings() {
   // Neither value enables a control.
   std::string text;
   if (RegReadString(kRegISODownloadPage, kIsoPath, text)) m_isoPath = PathToQString(text);
-  if (RegReadString(kRegISODownloadPage, kIsoSelect, text)) {
-    m_isoFile = text == "1" ? 1 : 0;
-    if (!m_isoFile) EnableIsoChoice(false);
-  }
+  if (ReadCheckValue(kRegISODownloadPage, kIsoSelect, m_isoFile) && !m_isoFile) EnableIsoChoice(false);
 }
 
 void CISODownloadPage::EnableIsoChoice(bool enable) {
@@ -119,7 +116,7 @@ void CISODownloadPage::UpdateData(bool save) {
 void CISODownloadPage::OnIsoCheck() {
   UpdateData(true);
   EnableIsoChoice(m_isoFile != 0);
-  RegWriteString(kRegISODownloadPage, kIsoSelect, m_isoFile ? "1" : "0");
+  WriteCheckValue(kRegISODownloadPage, kIsoSelect, m_isoFile);
   UpdateData(false);
 }
 
@@ -165,9 +162,4 @@ void CISODownloadPage::StartRow(int row) {
   if (m_isoFile) worker->SetISOFile(QStringToPath(m_isoPath));
   worker->Start();
   worker->SetPriority(THREAD_PRIORITY_BELOW_NORMAL);
-}
-
-void CISODownloadPage::OnError(int row) {
-  list_->SetItemButton(row, kColButton, ResText(146), true);
-  CDownloadPageBase::OnError(row);
 }

@@ -24,7 +24,7 @@ class CISODownloadPage : public CDownloadPageBase {
   int m_isoFile = 0;
   QString m_isoPath;
 
-  void UpdateData(bool save);
+  void UpdateData(bool save) override;
   void OnIsoCheck();
   void OnBrowseIso();
   // True when the rows may start; false after its message.
@@ -38,7 +38,7 @@ class CISODownloadPage : public CDownloadPageBase {
   bool CheckStartAll() override;
   void StartRow(int row) override;
   // A failed row can be started again at once.
-  void OnError(int row) override;
+  bool StartableAfterError() const override { return true; }
 
  private:
   void CreateControls();

@@ -84,25 +84,14 @@ void CSaveDownloadPage::SetDefaults() {
 }
 
 void CSaveDownloadPage::LoadRegistrySettings() {
-  const struct {
-    const char* name;
-    int* member;
-  } checks[] = {{"BACKUPESN", &m_esnCheck}, {"BACKUPRF", &m_rfCheck}, {"BACKUPORVONV", &m_orvoNvCheck}};
+  ReadCheckValues(kRegSaveDownloadPage,
+                  {{"BACKUPESN", &m_esnCheck}, {"BACKUPRF", &m_rfCheck}, {"BACKUPORVONV", &m_orvoNvCheck}});
   std::string text;
-  for (const auto& c : checks)
-    if (RegReadString(kRegSaveDownloadPage, c.name, text)) *c.member = text == "1" ? 1 : 0;
   if (RegReadString(kRegSaveDownloadPage, kFolderPath, text)) m_folder = PathToQString(text);
 }
 
 void CSaveDownloadPage::UpdateData(bool save) {
-  const struct {
-    QCheckBox* box;
-    int* member;
-  } pairs[] = {{esnCheck_, &m_esnCheck}, {rfCheck_, &m_rfCheck}, {orvoNvCheck_, &m_orvoNvCheck}};
-  for (const auto& p : pairs) {
-    if (save) *p.member = Checked(p.box);
-    else p.box->setChecked(*p.member != 0);
-  }
+  ExchangeChecks(save, {{esnCheck_, &m_esnCheck}, {rfCheck_, &m_rfCheck}, {orvoNvCheck_, &m_orvoNvCheck}});
   if (save) m_folder = folderEdit_->text();
   else folderEdit_->setText(m_folder);
 }
@@ -115,7 +104,7 @@ void CSaveDownloadPage::BrowseForFolder() {
 }
 
 void CSaveDownloadPage::WriteCheck(const char* value, int state) {
-  RegWriteString(kRegSaveDownloadPage, value, state ? "1" : "0");
+  WriteCheckValue(kRegSaveDownloadPage, value, state);
 }
 
 void CSaveDownloadPage::OnEsnCheck() {

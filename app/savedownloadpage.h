@@ -30,7 +30,7 @@ class CSaveDownloadPage : public CDownloadPageBase {
   std::string m_checkedFolder;  // as CheckPath left it; what the workers get
   int m_esnCheck = 0, m_rfCheck = 0, m_orvoNvCheck = 0;
 
-  void UpdateData(bool save);
+  void UpdateData(bool save) override;
   void BrowseForFolder();
   // The check boxes' handlers (the boxes toggle themselves).
   void OnEsnCheck();

@@ -72,14 +72,9 @@ TEST(DownloadPageStart, RowButtonStartsItsWorkerWithThePageChoices) {
     ASSERT_EQ(h.List()->GetItemCount(), 2);
     EXPECT_EQ(h.List()->GetItemText(1, kColPort), "COM12");
     if (c.setup) c.setup(h);
-    ModalAnswerer answers;
-    h.ClickRow(1);
-    h.WaitWorkers();
-    EXPECT_TRUE(answers.boxes.empty());
-    EXPECT_TRUE(h.Worker(0)->Runs().empty());
-    ASSERT_EQ(h.Worker(1)->Runs().size(), 1u);
-    const DownloadParam dp = h.Worker(1)->Runs()[0];
-    const NvParam nv = h.Worker(1)->NvRuns()[0];
+    const RunRecord run = h.StartRowAlone(1);
+    const DownloadParam& dp = run.params;
+    const NvParam& nv = run.nv;
     EXPECT_EQ(dp.baud, c.baud);
     EXPECT_EQ(dp.appPath, c.app ? app : "");
     EXPECT_EQ(dp.bootPath, c.boot ? boot : "");
@@ -112,10 +107,8 @@ TEST(DownloadPageStart, ServiceCodeNeverReachesTheRegistryStore) {
   h.WaitWorkers();
   ASSERT_EQ(h.Worker(0)->NvRuns().at(0).SPC, "480913");
   h.page->DestroyWindow();
-  std::string store;
-  testsupport::ReadFile(h.folder.RegistryFile(), store);
-  EXPECT_EQ(store.find("480913"), std::string::npos);
-  EXPECT_NE(store.find("BACKUPESN"), std::string::npos);
+  EXPECT_FALSE(h.StoreHolds("480913"));
+  EXPECT_TRUE(h.StoreHolds("BACKUPESN"));
 }
 
 // ---- validation ----

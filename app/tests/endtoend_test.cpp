@@ -3,18 +3,22 @@
 // row ends green with the phone's version, the image in the phone's flash.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <map>
 
 #include "app/downloadexpage.h"
 #include "app/isodownloadpage.h"
 #include "app/listctrlex.h"
+#include "app/mdownloadpage.h"
 #include "app/parvoview.h"
 #include "app/savedownloadpage.h"
 #include "app/tests/pagerun.h"
 #include "engine/common/registryvalues.h"
 #include "engine/common/savedlcount.h"
 #include "platform/registry.h"
+#include "plugins/common/tests/multi_set.h"
 
 namespace {
 
@@ -123,6 +127,46 @@ TEST_F(PageRun, TheSaveDownloadPageWritesTheSavedImageBetweenBackupAndRestore) {
   EXPECT_EQ(m.download.nor.Read(0, image.size()), Bytes(image));
   EXPECT_EQ(m.diag.nv.at(phonesim::kNvMeidItem).writes, 1);
   EXPECT_EQ(m.diag.spcRejected, 0) << "the default code opened the phone";
+}
+
+// The reduced Multi-Download page (PAGES 2, SOFTWARETYPE 2): only the list
+// and Refresh, the folder from MULDIR. The phone reports no chip code, so
+// its worker takes the page's Default MSM entry 0 and with it the set's
+// layout and loader; the multi-image plug-in streams the set to the phone.
+TEST_F(PageRun, TheReducedMultiDownloadPageStreamsAMultiImageSet) {
+  folder.WriteConfig({{"INTERFACE/PAGES", "2"},
+                      {"FUNCTION/SOFTWARETYPE", "2"},
+                      {"FUNCTION/MULDIR", "m6085"},
+                      {"FUNCTION/BAUDRATE", "1"},
+                      {"MSMTYPE/154", "MSM6085, MSM6500"},
+                      {"MULTYPE/MSM6085", "MultiImg10_2"},
+                      {"MULTIRAMFILE/MSM6085", "ramloader6085, ramloader"}});
+  const std::map<std::string, std::string> set = plugintest::MultiImageSet(Pattern);
+  for (const auto& [name, bytes] : set) folder.Write("Mul/m6085/" + name, bytes);
+  ASSERT_TRUE(StartPhone([](phonesim::PhoneModel& m) {
+    m.diag.chipCode = 0;
+    m.diag.buildText = "M6085 V2";
+    m.download.hello.flashName = "K9F1G08";
+    m.download.hello.blockSize = 4096;
+    m.download.loaderMode = phonesim::Mode::Streaming;
+  }));
+
+  auto* page = dynamic_cast<CMDownloadPage*>(Frame().View()->Page(kMultiPage));
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->isVisible()) << "shown first";
+  EXPECT_FALSE(page->DefaultMsmCombo()->isVisible());
+  ASSERT_EQ(page->List()->GetItemCount(), 1);
+  ASSERT_TRUE(RunRowToEnd(page, 0)) << page->List()->GetItemText(0, kColStatus).toStdString();
+  EXPECT_EQ(page->List()->GetItemText(0, kColStatus), "Download successfully!");
+  EXPECT_EQ(page->List()->GetCell(0, kColStatus)->text, RGB(0, 128, 0));
+  EXPECT_EQ(page->List()->GetItemText(0, kColEsn), "a1000012345678");
+  EXPECT_EQ(page->Worker(0)->GetFlashType(), "K9F1G08");
+  auto lock = sim->Lock();
+  const auto& d = sim->Model().download;
+  EXPECT_EQ(d.partitionTable, Bytes(set.at("partition.mbn")));
+  const phonesim::StreamedImage* amss = d.ImageOfType(5);
+  ASSERT_NE(amss, nullptr);
+  EXPECT_EQ(amss->Assembled(), Bytes(set.at("amss.mbn")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/common/registryvalues.h"
 #include "platform/porttable.h"
 #include "platform/registry.h"
+#include "testing/support/tempdir.h"
 
 PageBench::PageBench(const ConfigKeys& keys, std::vector<int> ports, bool brokenConfig)
     : folder(keys, brokenConfig) {
@@ -64,6 +65,12 @@ void PageBench::WaitWorkers() {
 }
 
 std::string PageBench::Image(const std::string& name) { return folder.Write("App/" + name, "image " + name); }
+
+bool PageBench::StoreHolds(const std::string& text) const {
+  std::string store;
+  testsupport::ReadFile(folder.RegistryFile(), store);
+  return store.find(text) != std::string::npos;
+}
 
 void SetHistory(const std::string& key, const std::vector<std::string>& paths) {
   plat::RegistryStore store;

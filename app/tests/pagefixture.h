@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 #include "app/downloadpage.h"
 #include "app/listctrlex.h"
+#include "app/mdownloadpage.h"
+#include "app/qtcommon/testing/modal.h"
 #include "app/tests/progfolder.h"
 #include "app/tests/scriptedworker.h"
 #include "testing/support/pty.h"
@@ -33,6 +36,7 @@ class ScriptedPage : public Page {
 };
 
 using TestDownloadPage = ScriptedPage<CDownloadPage, CNormalDlThread>;
+using TestMDownloadPage = ScriptedPage<CMDownloadPage, CNormalDlThread>;
 
 // The program folder, the ports and the window of a page under test.
 class PageBench {
@@ -55,6 +59,8 @@ class PageBench {
   void WaitWorkers();
   // An image file in the program folder.
   std::string Image(const std::string& name);
+  // Whether the text stands anywhere in the registry store's file.
+  bool StoreHolds(const std::string& text) const;
 
  protected:
   // Builds the page's window and rows, and shows it.
@@ -80,9 +86,26 @@ class PageHarnessT : public PageBench {
   std::shared_ptr<typename Page::WorkerType> Worker(int row) const {
     return std::dynamic_pointer_cast<typename Page::WorkerType>(page->Worker(row));
   }
+  // Clicks the row's button and waits: what the row's worker was started
+  // with. The test fails unless the row ran once, alone and without a word.
+  RunRecord StartRowAlone(int row) {
+    ModalAnswerer answers;
+    ClickRow(row);
+    WaitWorkers();
+    EXPECT_TRUE(answers.boxes.empty()) << answers.Texts().join('|').toStdString();
+    for (int other = 0; other < page->WorkerCount(); ++other) {
+      if (other != row) {
+        EXPECT_TRUE(Worker(other)->Records().empty()) << other;
+      }
+    }
+    const std::vector<RunRecord> runs = Worker(row)->Records();
+    EXPECT_EQ(runs.size(), 1u);
+    return runs.empty() ? RunRecord{} : runs[0];
+  }
 };
 
 using PageHarness = PageHarnessT<TestDownloadPage, 102>;
+using MultiPageHarness = PageHarnessT<TestMDownloadPage, 216>;
 
 // An image history of a page in the registry store: FILE00, FILE01, ...
 void SetHistory(const std::string& key, const std::vector<std::string>& paths);

@@ -21,6 +21,7 @@ class TestProgramFolder {
   std::string Dir() const { return dir_.Path() + "/"; }
   std::string File(const std::string& name) const { return dir_ / name; }
   std::string Write(const std::string& name, const std::string& bytes) const { return dir_.Write(name, bytes); }
+  std::string MakeDir(const std::string& name) const { return dir_.MakeDir(name); }
   void WriteConfig(const std::map<std::string, std::string>& keys, bool broken = false) const;
   std::string RegistryFile() const { return dir_ / "registry.ini"; }
   std::string PortDir() const { return dir_ / "ports"; }

@@ -55,6 +55,13 @@ class ScriptedWorkerT : public Base {
   HANDLE StopEvent() const { return this->stopEvent_; }
 
   void Post(UINT msg, LPARAM lParam = 0) { this->PostNotify(msg, lParam); }
+  void SetFlash(const std::string& name) { this->SetFlashType(name); }
+  // The MSM type name a run takes for a phone that reports no chip code.
+  std::string MsmTypeWithoutChipCode() {
+    this->chipCode_.clear();
+    this->ReadMsmType();
+    return this->msmType_;
+  }
   void SetTexts(const std::string& status, const std::string& version = {}, const std::string& product = {},
                 std::uint32_t esn = 0) {
     this->SetStatusText(status);

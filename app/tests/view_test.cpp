@@ -45,17 +45,16 @@ TEST(ParvoView, PagesAndSoftwareTypePlaceTheFirstPage) {
     EXPECT_EQ(single->geometry(), c.page);
     EXPECT_EQ(view->TabButton(kSinglePage)->isVisibleTo(view), c.singleTab);
     // Pages this program does not have yet offer no tab button.
-    for (PageIndex i : {kNvPage, kMultiPage}) {
-      EXPECT_EQ(view->Page(i), nullptr);
-      EXPECT_FALSE(view->TabButton(i)->isVisibleTo(view));
-    }
+    EXPECT_EQ(view->Page(kNvPage), nullptr);
+    EXPECT_FALSE(view->TabButton(kNvPage)->isVisibleTo(view));
     // The other pages are all built; ISO-Download is never offered.
-    for (PageIndex i : {kExtendPage, kSavePage, kIsoPage}) {
+    for (PageIndex i : {kMultiPage, kExtendPage, kSavePage, kIsoPage}) {
       ASSERT_NE(view->Page(i), nullptr);
       EXPECT_TRUE(view->Page(i)->HasWindow());
       EXPECT_FALSE(view->Page(i)->isVisibleTo(view));
       EXPECT_EQ(view->Page(i)->geometry(), c.page);
     }
+    EXPECT_EQ(view->TabButton(kMultiPage)->isVisibleTo(view), c.pages[0] == '0');
     EXPECT_EQ(view->TabButton(kExtendPage)->isVisibleTo(view), c.pages[0] == '0');
     EXPECT_EQ(view->TabButton(kSavePage)->isVisibleTo(view), c.pages[0] == '0');
     EXPECT_FALSE(view->TabButton(kIsoPage)->isVisibleTo(view));

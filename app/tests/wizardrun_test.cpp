@@ -12,7 +12,7 @@
 #include "app/buttonst.h"
 #include "app/tests/pagerun.h"
 #include "app/tests/wizardfixture.h"
-#include "plugins/common/tests/intel_hex.h"
+#include "plugins/common/tests/multi_set.h"
 
 namespace {
 
@@ -40,22 +40,7 @@ class WizardRun : public PageRun {
       if (name != leftOut) folder.Write("Mul/X/" + name, bytes);
   }
 
-  const std::map<std::string, std::string> set = {
-      {"ramloader.hex", plugintest::IntelHex(Pattern(2500, 20), 0x800000)},
-      {"partition.mbn", Pattern(300, 21)},
-      {"pbl.mbn", Pattern(1500, 22)},
-      {"qcsblhd_cfgdata.mbn", Pattern(200, 23)},
-      {"cfg_data/K9F1G08/qcsblhd_cfgdata.mbn", Pattern(120, 24)},
-      {"qcsbl.mbn", Pattern(5000, 25)},
-      {"oemsbl.mbn", Pattern(3000, 26)},
-      {"oemsblhd.mbn", Pattern(40, 27)},
-      {"amss.mbn", Pattern(9000, 28)},
-      {"amsshd.mbn", Pattern(40, 29)},
-      {"apps.mbn", Pattern(4096, 30)},
-      {"appshd.mbn", Pattern(40, 31)},
-      {"appsboot.mbn", Pattern(2500, 32)},
-      {"appsboothd.mbn", Pattern(40, 33)},
-  };
+  const std::map<std::string, std::string> set = plugintest::MultiImageSet(Pattern);
   ProcessEndCatcher ends;
   CCommonDlg wizard;
 };

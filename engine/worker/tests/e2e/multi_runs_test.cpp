@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "plugins/common/tests/intel_hex.h"
+#include "plugins/common/tests/multi_set.h"
 #include "run_fixture.h"
 
 namespace workertest {
@@ -33,23 +33,7 @@ class MultiRuns : public RunFixture {};
 
 TEST_F(MultiRuns, AMultiImageRunStreamsTheFoldersImagesThroughMirrow) {
   LinkPlugins({"Mirrow"});
-  const std::string loader = Pattern(2500, 20);
-  const std::map<std::string, std::string> set = {
-      {"ramloader.hex", plugintest::IntelHex(loader, 0x800000)},
-      {"partition.mbn", Pattern(300, 21)},
-      {"pbl.mbn", Pattern(1500, 22)},
-      {"qcsblhd_cfgdata.mbn", Pattern(200, 23)},
-      {"cfg_data/K9F1G08/qcsblhd_cfgdata.mbn", Pattern(120, 24)},
-      {"qcsbl.mbn", Pattern(5000, 25)},
-      {"oemsbl.mbn", Pattern(3000, 26)},
-      {"oemsblhd.mbn", Pattern(40, 27)},
-      {"amss.mbn", Pattern(9000, 28)},
-      {"amsshd.mbn", Pattern(40, 29)},
-      {"apps.mbn", Pattern(4096, 30)},
-      {"appshd.mbn", Pattern(40, 31)},
-      {"appsboot.mbn", Pattern(2500, 32)},
-      {"appsboothd.mbn", Pattern(40, 33)},
-  };
+  const std::map<std::string, std::string> set = plugintest::MultiImageSet(Pattern);
   for (const auto& [name, bytes] : set) files.Write("set/" + name, bytes);
   Bench& b = AddPhone(7, Mode::Diag, [](phonesim::PhoneModel& m) {
     m.diag.chipCode = 154;  // MSM6085: layout MultiImg10_2
