@@ -309,7 +309,7 @@ void CDownloadPage::StartRow(int row) {
   if (m_appCheck && !ChosenImage(appCombo_, 213, 179, appPath)) return;
   if (m_bootCheck && !ChosenImage(bootCombo_, 214, 178, bootPath)) return;
   UpdateData(true);
-  if (m_spc.isEmpty()) m_spc = kDefaultSPC;
+  if (m_spc.isEmpty()) m_spc = QString::fromStdString(DefaultSPC());
 
   dp.appPath = appPath;
   dp.bootPath = bootPath;

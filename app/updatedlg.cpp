@@ -132,7 +132,7 @@ void CUpdateDlg::ReadConfig() {
   }
   params_.baud = BaudRateFromIndex(Int(cfg::kBaudRate));
   params_.NEWBOOT = Int(cfg::kNewBoot);
-  nv_.SPC = kDefaultSPC;
+  nv_.SPC = DefaultSPC();
 }
 
 void CUpdateDlg::StopWorker() {

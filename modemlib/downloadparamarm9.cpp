@@ -13,6 +13,6 @@ DownloadParamArm9::DownloadParamArm9()
       spareNv(0),
       backupRF(0),
       backupORVONV(0),
-      SPC(kDefaultSPC) {}
+      SPC(DefaultSPC()) {}
 
 DownloadParamArm9::~DownloadParamArm9() = default;

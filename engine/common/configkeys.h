@@ -37,6 +37,7 @@ inline constexpr IntKey kNewBoot{kFunction, "NEWBOOT", 0};
 inline constexpr IntKey kCheckMatch{kFunction, "CHECKMATCH", 0};
 inline constexpr IntKey kIsoSelect{kFunction, "ISOSELECT", 1};
 inline constexpr TextKey kIsoFile{kFunction, "ISOFILE", ""};
+inline constexpr TextKey kDefaultSpc{kFunction, "DEFAULTSPC", "739218"};
 
 // Page layout, port filter and control enable flags (0 disables).
 inline constexpr char kInterface[] = "INTERFACE";

@@ -5,9 +5,11 @@
 
 #include <string>
 
-// The service programming code sent to the phone before NV items are
-// written back, unless the configuration gives another.
-inline constexpr const char kDefaultSPC[] = "739218";
+// The service programming code sent to the phone before NV items are written
+// back when the operator gives none: key DEFAULTSPC of section FUNCTION in the
+// program folder's config.ini, six digits; the factory code 739218 when the key
+// is missing or not six digits.
+std::string DefaultSPC();
 
 // Item list files in the program folder, one per NV option.
 inline constexpr const char kRfItemList[] = "NV Decoder.ovd";       // backupRF

@@ -5,6 +5,8 @@
 
 #include "engine/common/downloadparam.h"
 #include "engine/common/workermessages.h"
+#include "platform/appdir.h"
+#include "testing/support/tempdir.h"
 #include "platform/messages.h"
 
 namespace {
@@ -19,7 +21,31 @@ TEST(DownloadRecords, Defaults) {
   NvParam n;
   for (int flag : {n.backupESN, n.spare, n.backupRF, n.backupORVONV, n.backupQCN}) EXPECT_EQ(flag, 0);
   EXPECT_EQ(n.SPC, "739218");
-  EXPECT_EQ(n.SPC, kDefaultSPC);
+}
+
+// The default service code is a setting of config.ini; anything but six
+// digits there leaves the factory code.
+TEST(DownloadRecords, DefaultServiceCodeFromTheConfiguration) {
+  const struct {
+    const char* config;
+    const char* code;
+  } cases[] = {
+      {nullptr, "739218"},
+      {"[FUNCTION]\nSOFTWARETYPE=0\n", "739218"},
+      {"[FUNCTION]\nDEFAULTSPC=000000\n", "000000"},
+      {"[FUNCTION]\nDEFAULTSPC=12345\n", "739218"},
+      {"[FUNCTION]\nDEFAULTSPC=1234567\n", "739218"},
+      {"[FUNCTION]\nDEFAULTSPC=12a456\n", "739218"},
+      {"[INTERFACE]\nDEFAULTSPC=000000\n", "739218"},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir dir;
+    if (c.config) dir.Write("config.ini", c.config);
+    plat::SetAppDirForTesting(dir.Path());
+    EXPECT_EQ(DefaultSPC(), c.code) << (c.config ? c.config : "no config.ini");
+    EXPECT_EQ(NvParam().SPC, c.code);
+  }
+  plat::SetAppDirForTesting("");
 }
 
 TEST(DownloadRecords, CopiedByValue) {
