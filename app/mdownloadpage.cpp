@@ -331,7 +331,7 @@ void CMDownloadPage::StartRow(int row) {
   nv.backupESN = m_esnCheck;
   nv.backupQCN = m_qcnCheck;
   UpdateData(true);
-  if (m_spc.isEmpty()) m_spc = kDefaultSPC;
+  if (m_spc.isEmpty()) m_spc = QString::fromStdString(DefaultSPC());
   nv.SPC = m_spc.toStdString();
   nv.backupRF = m_rfCheck;
   nv.backupORVONV = m_orvoNvCheck;
