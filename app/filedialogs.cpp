@@ -13,8 +13,8 @@ QString FileFilter(const QString& windowsFilter) {
   return filters.join(";;");
 }
 
-QString ChooseOpenFile(QWidget* parent, int filterTextId, const QString& defaultSuffix) {
-  QFileDialog dialog(parent);
+QString ChooseOpenFile(QWidget* parent, int filterTextId, const QString& defaultSuffix, const QString& startDir) {
+  QFileDialog dialog(parent, QString(), startDir);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(FileFilter(ResText(filterTextId)));

@@ -2,12 +2,14 @@
 #include "app/downloadpage.h"
 #include "app/isodownloadpage.h"
 #include "app/mdownloadpage.h"
+#include "app/nvpage.h"
 #include "app/parvoview.h"
 #include "app/savedownloadpage.h"
 
 CPageDialog* NewPage(PageIndex which, QWidget* parent) {
   switch (which) {
     case kSinglePage: return new CDownloadPage(parent);
+    case kNvPage: return new CNVPage(parent);
     case kMultiPage: return new CMDownloadPage(parent);
     case kExtendPage: return new CDownloadExPage(parent);
     case kIsoPage: return new CISODownloadPage(parent);

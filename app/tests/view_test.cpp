@@ -26,9 +26,9 @@ TEST(ParvoView, PagesAndSoftwareTypePlaceTheFirstPage) {
     bool singleTab, nvTab;
     QRect page;
   } cases[] = {
-      {"0", "0", 1000, true, false, QRect(105, 0, 895, 600)},
+      {"0", "0", 1000, true, true, QRect(105, 0, 895, 600)},
       {"1", "2", 1000, false, false, QRect(0, 0, 1000, 600)},
-      {"0", "0", 400, true, false, QRect(105, 0, 617, 600)},
+      {"0", "0", 400, true, true, QRect(105, 0, 617, 600)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pages << "/" << c.softwareType << "/" << c.width);
@@ -44,11 +44,9 @@ TEST(ParvoView, PagesAndSoftwareTypePlaceTheFirstPage) {
     EXPECT_TRUE(single->isVisibleTo(view));
     EXPECT_EQ(single->geometry(), c.page);
     EXPECT_EQ(view->TabButton(kSinglePage)->isVisibleTo(view), c.singleTab);
-    // Pages this program does not have yet offer no tab button.
-    EXPECT_EQ(view->Page(kNvPage), nullptr);
-    EXPECT_FALSE(view->TabButton(kNvPage)->isVisibleTo(view));
+    EXPECT_EQ(view->TabButton(kNvPage)->isVisibleTo(view), c.nvTab);
     // The other pages are all built; ISO-Download is never offered.
-    for (PageIndex i : {kMultiPage, kExtendPage, kSavePage, kIsoPage}) {
+    for (PageIndex i : {kNvPage, kMultiPage, kExtendPage, kSavePage, kIsoPage}) {
       ASSERT_NE(view->Page(i), nullptr);
       EXPECT_TRUE(view->Page(i)->HasWindow());
       EXPECT_FALSE(view->Page(i)->isVisibleTo(view));
