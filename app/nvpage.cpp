@@ -1,5 +1,6 @@
 #include "app/nvpage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,7 +8,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "app/filedialogs.h"
@@ -27,6 +30,44 @@ namespace {
 
 constexpr COLORREF kNvPageColour = RGB(204, 218, 242);
 constexpr DWORD kStopWaitMs = 1000;
+// The log's tab stops, every 32 dialog units: a line's run of tabs puts its
+// OK or FAIL within sight.
+constexpr int kLogTabStopDlu = 32;
+
+// Draws the log's lines with the log's own tab stops.
+class TabStopDelegate : public QStyledItemDelegate {
+ public:
+  TabStopDelegate(int tabStop, QObject* parent) : QStyledItemDelegate(parent), tabStop_(tabStop) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
+    textOption.setWrapMode(QTextOption::NoWrap);
+    textOption.setTabStopDistance(tabStop_);
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(QPalette::Normal, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                             : QPalette::Text));
+    painter->drawText(QRectF(r.adjusted(3, 0, 0, 0)), text, textOption);
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    size.setWidth(option.fontMetrics.size(Qt::TextExpandTabs, text, tabStop_).width() + 8);
+    return size;
+  }
+
+ private:
+  int tabStop_;
+};
 
 }  // namespace
 
@@ -95,6 +136,7 @@ void CNVPage::BuildControls() {
   Place(high, 408, 91, 20, 8);
 
   log_ = new QListWidget(this);
+  log_->setItemDelegate(new TabStopDelegate(DluX(kLogTabStopDlu), log_));
   Place(log_, 5, 102, 470, 193);
 
   connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });

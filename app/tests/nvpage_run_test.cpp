@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,9 @@ TEST_F(NvRestoreRun, WriteNvRestoresTheBackupIntoThePhoneWithTheTypedCode) {
   EXPECT_EQ(progress, std::vector<int>({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
   EXPECT_EQ(page->PercentText()->text(), "100%");
   EXPECT_TRUE(page->WriteButton()->isEnabled());
+  // Kept as a picture for a look by eye.
+  QDir().mkpath(ARTIFACT_DIR);
+  EXPECT_TRUE(Frame().grab().save(QString(ARTIFACT_DIR) + "/parvo-nv-page.png"));
   for (const QString& line : Lines(page->Log())) EXPECT_FALSE(line.contains("246810")) << line.toStdString();
   std::string registry;
   testsupport::ReadFile(folder.RegistryFile(), registry);
