@@ -85,17 +85,24 @@ void CNVWriteThread::NvWriteThreadProc() {
       nv.LoadStruct(kOrvoNvItemList);
       nv.ClearItems();
       nv.SetMEIDFlag(QueryMEIDSupport());
-      // A backup that fails its check holds no items; said in the log, so
-      // that the closing line does not pass for a full restore.
-      if (!nv.LoadBackup(job_.filePath)) AddLog("      Read NV items from backup file FAIL!!!");
+      incomplete_ = false;
+      // A backup that fails its check holds no items.
+      if (!nv.LoadBackup(job_.filePath)) {
+        AddLog("      Read NV items from backup file FAIL!!!");
+        incomplete_ = true;
+      }
       WriteItems(nv);
       WriteIdentity(nv);
-      if (nv.GetMEIDNotSupported()) AddLog("Phone is not support MEID! Write MEID FAIL!!!");
+      if (nv.GetMEIDNotSupported()) {
+        AddLog("Phone is not support MEID! Write MEID FAIL!!!");
+        incomplete_ = true;
+      }
       SetProgress(100);
       AddLog(GetResString(186));
       dm_->ChangeMode(MODE_RESET_F);
       ClosePort();
-      AddLog("Write NV OK!");
+      // A restore that left items behind must not end as a success.
+      AddLog(incomplete_ ? "Write NV FAIL!" : "Write NV OK!");
     }
     ClosePort();
   }
@@ -193,5 +200,6 @@ void CNVWriteThread::WriteIdentity(CNVFile& nv) {
 void CNVWriteThread::WritePacket(const NV_S_TYPE& packet, std::string line) {
   bool written = false;
   for (int i = 0; i < kWriteTries && !written; ++i) written = dm_->WriteNV(packet) == DMSS_RET_SUCCESS;
+  if (!written) incomplete_ = true;
   AddLog(line + (written ? kOk : kFail));
 }

@@ -78,7 +78,8 @@ class CNVWriteThread : public CThread {
   // Writes the items of the backup, then its ESN or MEID.
   void WriteItems(CNVFile& nv);
   void WriteIdentity(CNVFile& nv);
-  // Up to five writes of the packet; the line ends OK or FAIL.
+  // Up to five writes of the packet; the line ends OK or FAIL, and a FAIL
+  // marks the restore incomplete.
   void WritePacket(const NV_S_TYPE& packet, std::string line);
 
   HANDLE stopEvent_ = nullptr;
@@ -86,6 +87,9 @@ class CNVWriteThread : public CThread {
   HANDLE port_ = nullptr;
   plat::MailboxPtr owner_;
   NvWriteJob job_;
+  // Something of the backup did not reach the phone: the closing line then
+  // says so instead of "Write NV OK!".
+  bool incomplete_ = false;
 
   std::mutex reportsMutex_;
   std::vector<NvWriteReport> reports_;

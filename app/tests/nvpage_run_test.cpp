@@ -167,8 +167,8 @@ TEST_F(NvRestoreRun, WriteNvRestoresTheBackupIntoThePhoneWithTheTypedCode) {
   EXPECT_EQ(d.resets, 1);
 }
 
-// Restores that write less than the whole backup; each still ends with the
-// phone restarted and "Write NV OK!".
+// Restores that write less than the whole backup; each still restarts the
+// phone, and only a backup that simply holds no identity ends "Write NV OK!".
 TEST_F(NvRestoreRun, RestoresThatCannotWriteEverythingSayWhatFailed) {
   struct Case {
     const char* name;
@@ -185,7 +185,7 @@ TEST_F(NvRestoreRun, RestoresThatCannotWriteEverythingSayWhatFailed) {
        twoItems,
        nullptr,
        {"Change to offline mode...", Line(RfName(1), 20001, false), Line("ORVO_MODEL", 30002, false),
-        Line("ESN/MEID", 0, false), "Wait the phone to restart...", "Write NV OK!"},
+        Line("ESN/MEID", 0, false), "Wait the phone to restart...", "Write NV FAIL!"},
        {}},
       {"a backup that fails its check writes only its identity",
        nullptr,
@@ -197,7 +197,7 @@ TEST_F(NvRestoreRun, RestoresThatCannotWriteEverythingSayWhatFailed) {
          std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
        },
        {"Change to offline mode...", "      Read NV items from backup file FAIL!!!", Line("ESN/MEID", 0, true),
-        "Wait the phone to restart...", "Write NV OK!"},
+        "Wait the phone to restart...", "Write NV FAIL!"},
        {{0, 1}}},
       {"a backup without ESN or MEID",
        nullptr,
@@ -214,7 +214,7 @@ TEST_F(NvRestoreRun, RestoresThatCannotWriteEverythingSayWhatFailed) {
        {{1943, Value(0xA1000099887766)}, {20001, Data(1)}},
        nullptr,
        {"Change to offline mode...", Line(RfName(1), 20001, true), Line("ESN/MEID", 0, true),
-        "Phone is not support MEID! Write MEID FAIL!!!", "Wait the phone to restart...", "Write NV OK!"},
+        "Phone is not support MEID! Write MEID FAIL!!!", "Wait the phone to restart...", "Write NV FAIL!"},
        {{20001, 1}, {1943, 1}}},
   };
   for (const Case& c : cases) {
