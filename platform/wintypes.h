@@ -11,6 +11,7 @@ using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
 using HANDLE = void*;
 using HMODULE = void*;
 

@@ -7,6 +7,7 @@ COLORREF GetSysColor(SysColor which) {
   const QPalette pal = QApplication::palette();
   switch (which) {
     case COLOR_WINDOW: return FromQColor(pal.color(QPalette::Active, QPalette::Base));
+    case COLOR_WINDOWTEXT: return FromQColor(pal.color(QPalette::Active, QPalette::Text));
     case COLOR_HIGHLIGHT: return FromQColor(pal.color(QPalette::Active, QPalette::Highlight));
     case COLOR_HIGHLIGHTTEXT: return FromQColor(pal.color(QPalette::Active, QPalette::HighlightedText));
     case COLOR_GRAYTEXT: return FromQColor(pal.color(QPalette::Disabled, QPalette::WindowText));
