@@ -17,6 +17,7 @@
 #include "dualtool/vantoreldlg.h"
 #include "engine/worker/tests/scoped_env.h"
 #include "testing/support/tempdir.h"
+#include "usbapi/simbackend.h"
 
 namespace vantoreltest {
 
@@ -37,6 +38,8 @@ using Log = std::vector<LogLine>;
 // lines.
 Log Framed(const Log& inner, bool success);
 
+// The simulated USB bus is in force for the window's life: fastboot devices
+// are plugged into Bus().
 class Window {
  public:
   // programDir: the program folder (Setting.ini); a folder of its own when
@@ -44,8 +47,10 @@ class Window {
   explicit Window(const std::string& programDir = std::string());
   ~Window();
 
-  // Opens the main dialog (reading Setting.ini) and shows it.
+  // Opens the main dialog (reading Setting.ini) and shows it. Its search
+  // for the phone's diagnostic port finds the port set here ("" for none).
   void Open();
+  void SetPort(const std::string& port) { port_ = port; }
   // Ends the dialog the way the program ends: the dialog and the page go,
   // and the settings are saved.
   void Destroy();
@@ -63,6 +68,7 @@ class Window {
   // Processes events until the page is idle; false after the time-out.
   bool WaitIdle(int timeoutMs = 60000);
 
+  usbapi::SimBackend& Bus() { return bus_; }
   std::string ProgramDir() const { return programDir_; }
   std::string SettingFile() const { return programDir_ + "Setting.ini"; }
   std::string KeyFile() const { return config_.Path() + "/parvo/spc.key"; }
@@ -71,7 +77,10 @@ class Window {
   testsupport::TempDir folder_;
   testsupport::TempDir config_;
   std::string programDir_;
+  std::string port_;
   workertest::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
+  usbapi::SimBackend bus_;
+  usbapi::ScopedBackend useBus_{bus_};
   std::unique_ptr<vantorel::CVantorelDlg> dialog_;
 };
 
