@@ -117,7 +117,10 @@ TEST(Settings, ACodeThatCannotBeDecryptedReadsAsEmpty) {
     foreign = vantorel::ProtectSpc("246810");
   }
   std::string altered = mine;
-  altered[altered.size() - 3] = altered[altered.size() - 3] == 'A' ? 'B' : 'A';
+  // A character of the ciphertext (all its bits are data, unlike the last
+  // one before the padding).
+  char& c = altered[std::string("AESGCM:").size() + 20];
+  c = c == 'A' ? 'g' : 'A';
   struct Case {
     const char* what;
     std::string stored;
