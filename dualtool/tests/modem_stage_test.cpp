@@ -61,6 +61,14 @@ class ModemStage : public modemtest::ModemRuns {
     });
   }
 
+  // Plugs in a device of another vendor, which every search for a fastboot
+  // device opens and passes over; its name.
+  std::string PlugInStranger() {
+    usbapi::SimInterfaceDesc other;
+    other.vendorId = 0x1234;
+    return fbdevice::PlugIn(w.Bus(), stranger, other);
+  }
+
   void Begin() {
     w.Click(1016);
     ASSERT_TRUE(w.WaitIdle());
@@ -79,6 +87,7 @@ class ModemStage : public modemtest::ModemRuns {
 
   vantoreltest::Window w{appDir.Path()};
   fbdevice::Device device;
+  fbdevice::Device stranger;
   std::thread watcher;
   std::atomic<bool> stopWatch{false};
 };
@@ -148,14 +157,50 @@ TEST_F(ModemStage, AFailedModemDownloadEndsTheRunBeforeTheApplicationSide) {
   EXPECT_EQ(end, (Log{{"--------Operation End--------", kBlack}, {"The result is : FAIL!", kRed}, {"", kRed}}));
 }
 
+// With the modem side alone the run's result is the modem download's: no
+// fastboot device is looked for and the phone is not asked to reboot.
+TEST_F(ModemStage, TheModemSideAloneEndsWithTheModemDownload) {
+  workertest::Bench& b = AddPhone(7, Mode::Diag, modemtest::MultiPhone);
+  const std::string name = fbdevice::PlugIn(w.Bus(), device);
+  ChooseModemSide();
+  Begin();
+  const Log lines = w.LogLines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[1], (LogLine{"Arm9 Download Begin", kBlue}));
+  const Log end(lines.end() - 4, lines.end());
+  EXPECT_EQ(end, (Log{{"Arm9 Download : success", kBlue},
+                      {"--------Operation End--------", kBlack},
+                      {"The result is : SUUCESS!", kGreen},
+                      {"", kGreen}}));
+  EXPECT_EQ(w.Bus().Opens(name), 0);
+  EXPECT_TRUE(device.Commands().empty());
+  auto lock = b.sim->Lock();
+  EXPECT_EQ(b.sim->Model().diag.fastbootReboots, 0);
+}
+
+// No fastboot device at the first poll and the phone refuses the reboot:
+// the modem-side library's error shows, and no further poll is made.
+TEST_F(ModemStage, ARefusedRebootIntoFastbootFailsAfterOnePoll) {
+  workertest::Bench& b = AddPhone(7, Mode::Diag, modemtest::MultiPhone);
+  constexpr int kDiagSubsystem = 0x4B;
+  phonesim::Fault refuse;
+  refuse.code = kDiagSubsystem;
+  refuse.times = 0;
+  refuse.kind = phonesim::FaultKind::ErrorReply;
+  refuse.reply = {0x13, kDiagSubsystem};
+  b.sim->AddFault(refuse);
+  const std::string strangerName = PlugInStranger();
+  w.Check(1034)->setChecked(true);
+  Begin();
+  EXPECT_EQ(w.LogLines(), Framed({{"Enter fastboot fail!", kRed}}, false));
+  EXPECT_EQ(w.Bus().Opens(strangerName), 1);
+}
+
 // The phone reboots into fastboot but no fastboot device comes: 60 polls,
 // then "No device.".
 TEST_F(ModemStage, NoFastbootDeviceAfterTheRebootIsNoDevice) {
   workertest::Bench& b = AddPhone(7, Mode::Diag, modemtest::MultiPhone);
-  usbapi::SimInterfaceDesc other;
-  other.vendorId = 0x1234;
-  fbdevice::Device stranger;
-  const std::string strangerName = fbdevice::PlugIn(w.Bus(), stranger, other);
+  const std::string strangerName = PlugInStranger();
   w.Check(1013)->setChecked(true);
   Begin();
   EXPECT_EQ(w.LogLines(), Framed({{"No device.", kRed}}, false));

@@ -38,7 +38,7 @@ Window::~Window() {
 
 void Window::Open() {
   dialog_ = std::make_unique<vantorel::CVantorelDlg>();
-  dialog_->Page()->SetPortFinder([this] { return port_; });
+  if (!libraryFinder_) dialog_->Page()->SetPortFinder([this] { return port_; });
   dialog_->show();
 }
 

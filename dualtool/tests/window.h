@@ -48,9 +48,11 @@ class Window {
   ~Window();
 
   // Opens the main dialog (reading Setting.ini) and shows it. Its search
-  // for the phone's diagnostic port finds the port set here ("" for none).
+  // for the phone's diagnostic port finds the port set here ("" for none),
+  // or, after UseLibraryPortFinder, is the modem-side library's own.
   void Open();
   void SetPort(const std::string& port) { port_ = port; }
+  void UseLibraryPortFinder() { libraryFinder_ = true; }
   // Ends the dialog the way the program ends: the dialog and the page go,
   // and the settings are saved.
   void Destroy();
@@ -78,6 +80,7 @@ class Window {
   testsupport::TempDir config_;
   std::string programDir_;
   std::string port_;
+  bool libraryFinder_ = false;
   workertest::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
   usbapi::SimBackend bus_;
   usbapi::ScopedBackend useBus_{bus_};
