@@ -48,3 +48,21 @@ function(parvo_test name)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${envfile})
 endfunction()
+
+# umockdev, for tests that run the real udev code against recorded device
+# descriptions. Sets PARVO_UMOCKDEV (TRUE or FALSE), PARVO_UMOCKDEV_LIB (what
+# such a test links) and PARVO_UMOCKDEV_ENV (its environment: the preloaded
+# umockdev library), both empty without umockdev; such tests then skip.
+macro(parvo_find_umockdev)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(UMOCKDEV IMPORTED_TARGET GLOBAL umockdev-1.0)
+  find_library(UMOCKDEV_PRELOAD NAMES libumockdev-preload.so.0 umockdev-preload)
+  set(PARVO_UMOCKDEV FALSE)
+  set(PARVO_UMOCKDEV_LIB)
+  set(PARVO_UMOCKDEV_ENV)
+  if(UMOCKDEV_FOUND AND UMOCKDEV_PRELOAD)
+    set(PARVO_UMOCKDEV TRUE)
+    set(PARVO_UMOCKDEV_LIB PkgConfig::UMOCKDEV)
+    set(PARVO_UMOCKDEV_ENV "LD_PRELOAD=${UMOCKDEV_PRELOAD}" "ASAN_OPTIONS=verify_asan_link_order=0")
+  endif()
+endmacro()
