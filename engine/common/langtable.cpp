@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "engine/common/appfolder.h"
-#include "engine/common/formatspec.h"
+#include "engine/common/formatargs.h"
 #include "engine/common/numtext.h"
 #include "engine/common/stringtable.h"
 #include "platform/text.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "engine/common/formatspec.h"
+#include "engine/common/formatargs.h"
 #include "engine/common/stringtable.h"
 #include "platform/appdir.h"
 #include "testing/support/tempdir.h"

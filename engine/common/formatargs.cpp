@@ -1,4 +1,4 @@
-#include "engine/common/formatspec.h"
+#include "engine/common/formatargs.h"
 
 #include <cstring>
 
