@@ -282,9 +282,7 @@ TEST_F(LathenTest, EachFailureEndsTheRunWithItsCode) {
     int result = c.isoJob ? RunIso(ram, File("cd.iso", small)) : RunDownload(c.eraseFlag, mainPath, bootPath, ram);
     EXPECT_EQ(result, 0);
     ASSERT_GE(recorder.events.size(), c.tail.size());
-    EXPECT_EQ(std::vector<Event>(recorder.events.end() - static_cast<std::ptrdiff_t>(c.tail.size()),
-                                 recorder.events.end()),
-              c.tail);
+    EXPECT_EQ(recorder.Last(c.tail.size()), c.tail);
     EXPECT_EQ(clock.Pauses(), c.pauses);
     if (c.check) {
       auto lock = sim->Lock();

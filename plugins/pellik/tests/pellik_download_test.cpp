@@ -172,9 +172,7 @@ TEST_F(PellikTest, EachFailureEndsTheRunWithItsCode) {
                                                              : "";
     EXPECT_EQ(Run(c.rebuild, app, bootPath, ram), 0);
     ASSERT_GE(recorder.events.size(), c.tail.size());
-    EXPECT_EQ(std::vector<Event>(recorder.events.end() - static_cast<std::ptrdiff_t>(c.tail.size()),
-                                 recorder.events.end()),
-              c.tail);
+    EXPECT_EQ(recorder.Last(c.tail.size()), c.tail);
     EXPECT_EQ(clock.Pauses(), c.pauses);
     if (c.check) {
       auto lock = sim->Lock();
