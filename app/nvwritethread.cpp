@@ -8,6 +8,7 @@
 #include "engine/common/downloadparam.h"
 #include "engine/common/langtable.h"
 #include "engine/common/nvfile.h"
+#include "engine/worker/attext.h"
 #include "platform/event.h"
 #include "platform/serialport.h"
 #include "platform/timing.h"
@@ -17,13 +18,10 @@ const UINT WM_NVWRITE_REPORT = plat::RegisterWindowMessage("WM_NVWRITE_REPORT");
 namespace {
 
 constexpr DWORD kLineRate = 115200;
-constexpr DWORD kQcdmgWriteMs = 500;
 constexpr DWORD kQcdmgPauseMs = 100;
 constexpr int kOfflineRounds = 2;
 constexpr int kStatusReads = 5;
 constexpr DWORD kStatusPauseMs = 1000;
-constexpr WORD kModeOffline = 2;
-constexpr WORD kModeOfflineDigital = 6;
 constexpr int kWriteTries = 5;
 constexpr unsigned short kFeatureWords = 65;
 constexpr unsigned short kFeatureTableReachesMeid = 103;
@@ -135,9 +133,7 @@ void CNVWriteThread::ClosePort() {
 }
 
 void CNVWriteThread::SendQcdmg(HANDLE port) {
-  static const char kText[] = "AT$QCDMG\r\x7E";
-  plat::WritePort(port, kText, sizeof kText - 1, kQcdmgWriteMs, stopEvent_);
-  plat::Sleep(kQcdmgPauseMs, stopEvent_);
+  WriteAtText(port, stopEvent_, "AT$QCDMG\r", kQcdmgPauseMs);
 }
 
 bool CNVWriteThread::GoOffline() {
@@ -147,8 +143,7 @@ bool CNVWriteThread::GoOffline() {
     for (int i = 0; i < kStatusReads; ++i) {
       plat::Sleep(kStatusPauseMs, stopEvent_);
       STATUS_S_TYPE status{};
-      if (dm_->ReadStatus(status) == DMSS_RET_SUCCESS &&
-          (status.mode == kModeOffline || status.mode == kModeOfflineDigital)) {
+      if (dm_->ReadStatus(status) == DMSS_RET_SUCCESS && IsOfflineMode(status)) {
         return true;
       }
     }

@@ -97,6 +97,9 @@ static_assert(sizeof(NV_S_TYPE) == 133 && offsetof(NV_S_TYPE, item_data) == 3 &&
 static_assert(sizeof(ISOPARTITIONINFO_S_TYPE) == 13);
 static_assert(sizeof(SPC_S_TYPE) == 7);
 
+// The status reply says the phone is offline (mode 2, or 6 on digital phones).
+inline bool IsOfflineMode(const STATUS_S_TYPE& status) { return status.mode == 2 || status.mode == 6; }
+
 // Feature table of QueryFeature: byte 0 at least 103 means the table
 // reaches byte 104; bit 2 of byte 104 set means the phone supports MEID.
 constexpr std::size_t kFeatureMeidByte = 104;

@@ -14,8 +14,6 @@ namespace {
 constexpr int kOfflineTries = 10;
 constexpr int kOfflineStatusReads = 3;
 constexpr int kDownloaderTries = 10;
-constexpr WORD kModeOffline = 2;
-constexpr WORD kModeOfflineDigital = 6;
 
 }  // namespace
 
@@ -34,8 +32,7 @@ int CDownloadThread::GoOffline() {
     for (int j = 0; j < kOfflineStatusReads; ++j) {
       plat::Sleep(1000, stopEvent_);
       STATUS_S_TYPE status{};
-      if (dm_->ReadStatus(status) == DMSS_RET_SUCCESS &&
-          (status.mode == kModeOffline || status.mode == kModeOfflineDigital)) {
+      if (dm_->ReadStatus(status) == DMSS_RET_SUCCESS && IsOfflineMode(status)) {
         return 1;
       }
     }

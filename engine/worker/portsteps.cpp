@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diag/dmcmd.h"
+#include "engine/worker/attext.h"
 #include "engine/worker/downloadthread.h"
 #include "engine/worker/restext.h"
 #include "platform/serialport.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr DWORD kAtWriteTimeoutMs = 500;
 constexpr DWORD kAtPauseMs = 500;
 constexpr DWORD kReopenPauseMs = 7000;
 constexpr int kReopenRetries = 5;
@@ -60,18 +60,6 @@ int CDownloadThread::ReopenPort() {
   return OpenPort(baud_, kReopenRetries, 8, 0);
 }
 
-namespace {
-
-// The text and one 0x7E byte in one write; then a pause. The phone's answer
-// to it is not looked at.
-void WriteAtText(HANDLE port, HANDLE stop, const std::string& text, DWORD pauseMs = kAtPauseMs) {
-  std::string bytes = text + '\x7E';
-  plat::WritePort(port, bytes.data(), bytes.size(), kAtWriteTimeoutMs, stop);
-  plat::Sleep(pauseMs, stop);
-}
-
-}  // namespace
-
 int CDownloadThread::SendQcdmg() {
   WriteAtText(port_, stopEvent_, "AT$QCDMG\r", portSettings_.qcdmgPauseMs);
   return 1;
@@ -80,7 +68,7 @@ int CDownloadThread::SendQcdmg() {
 int CDownloadThread::SendAtIpr(int rate) {
   char text[32];
   std::snprintf(text, sizeof text, "AT+IPR=%ld\r", static_cast<long>(rate));
-  WriteAtText(port_, stopEvent_, text);
+  WriteAtText(port_, stopEvent_, text, kAtPauseMs);
   return 1;
 }
 
