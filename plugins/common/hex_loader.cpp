@@ -53,7 +53,8 @@ bool ReadHexLoader(const std::string& path, std::vector<BYTE>& image) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ParseHexRecord(line.c_str(), image);
   }
-  return true;
+  // A loader without bytes would start RAM that was never written.
+  return !image.empty();
 }
 
 DWORD HexLoaderBase(const std::string& msmType, bool withMsm7627) {

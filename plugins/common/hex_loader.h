@@ -20,7 +20,7 @@ namespace plugins {
 void ParseHexRecord(const char* line, std::vector<BYTE>& image);
 
 // Reads every line of the file into one image; false when the file cannot
-// be opened or is empty.
+// be opened, is empty or yields no bytes (not Intel-HEX, or no data records).
 bool ReadHexLoader(const std::string& path, std::vector<BYTE>& image);
 
 // The loader's base address by the phone's MSM type name (exact comparison).
@@ -33,8 +33,9 @@ struct LoaderHello {
 };
 
 // Writes the loader from path at base in chunks of at most 1017 bytes with
-// DLWrite32, starts it and greets it. Events: 0, 1 (after each chunk), 2,
-// 24, 31.
+// DLWrite32, starts it and greets it. A file that yields no bytes fails
+// with code 0 before anything goes to the phone. Events: 0, 1 (after each
+// chunk), 2, 24, 31.
 bool DownloadHexLoader(const StepContext& step, const std::string& path, DWORD base, LoaderHello& hello);
 
 }  // namespace plugins

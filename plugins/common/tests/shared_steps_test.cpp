@@ -93,6 +93,7 @@ TEST_F(SharedStepTest, HexLoaderIsWrittenAtTheMsmBaseStartedAndGreeted) {
   EXPECT_EQ(s.streamResets, 1);
 }
 
+// The loader step of both streaming plug-ins (multi-image and saved-image NAND).
 TEST_F(SharedStepTest, HexLoaderFailures) {
   struct Case {
     const char* name;
@@ -100,8 +101,12 @@ TEST_F(SharedStepTest, HexLoaderFailures) {
     std::function<void(SharedStepTest&)> arrange;
     std::vector<Event> events;
     std::vector<DWORD> pauses;
+    bool phoneUntouched = false;  // no request at all reaches the phone
   } cases[] = {
-      {"empty loader file", "", nullptr, {{0}}, {}},
+      {"empty loader file", "", nullptr, {{0}}, {}, true},
+      // A loader without data bytes must not be started: no write, no go.
+      {"plain text", "ramloader for the phone\r\nversion 2\r\n", nullptr, {{0}}, {}, true},
+      {"no data records", ":020000040080FA\r\n:00000001FF\r\n", nullptr, {{0}}, {}, true},
       {"a write refused always", HexText(Pattern(1500, 3)),
        [](SharedStepTest& t) { t.sim->AddFault(Refuse(Mode::BootRom, 0x0F, 2, 0)); },
        {{1, 0, 1500, 1017}, {2, 1017, 1500, 0}}, {50, 100, 250, 500, 2500}},
@@ -124,6 +129,9 @@ TEST_F(SharedStepTest, HexLoaderFailures) {
     EXPECT_FALSE(plugins::DownloadHexLoader(step, File("ram.hex", c.hexText), 0x800000, hello));
     EXPECT_EQ(recorder.events, c.events);
     EXPECT_EQ(clock.Pauses(), c.pauses);
+    if (c.phoneUntouched) {
+      EXPECT_EQ(sim->LoggedCodes(), std::vector<int>{});
+    }
   }
 }
 
