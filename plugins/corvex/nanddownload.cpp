@@ -70,9 +70,9 @@ bool CNandDownload::LocateImage() {
 
 bool CNandDownload::FindContainer() {
   // The flash name comes from the phone: it may name a sub-folder and
-  // nothing else.
-  if (!flashName_.empty()) {
-    if (!plat::IsPlainPathPart(flashName_)) return false;
+  // nothing else. A name that is not a plain folder name is not used as
+  // one; the search stays in the chosen folder.
+  if (plat::IsPlainPathPart(flashName_)) {
     std::string flashFolder = CFileFinder(folder_, "").FindFirst(flashName_);
     if (!flashFolder.empty()) {
       folder_ = flashFolder;

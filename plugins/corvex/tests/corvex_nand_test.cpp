@@ -136,9 +136,33 @@ TEST_F(CorvexNandTest, ErasesUpToTheEndOfThePhonesOrTheContainersLastPartition) 
   }
 }
 
-// Each way the image or the phone fails ends the run with its code; a
-// flash name that is not a plain folder name, and partitions whose data do
-// not fit their blocks, make the image unusable.
+// A flash name that is not a plain folder name (a separator, a wildcard, a
+// control byte) is not used as a folder: the run goes on with the container
+// of the chosen folder, not one the name would reach as a path or a pattern.
+TEST_F(CorvexNandTest, AFlashNameThatIsNoPlainFolderNameKeepsTheChosenFolder) {
+  const std::string noFlash = "msm = MSM7625 page_bytes_user = 512 ";
+  struct Case {
+    const char* flash;
+    const char* reached;  // the folder the name would reach
+  } cases[] = {{"K9*", "K9F1G08"}, {"K9/F1", "K9/F1"}, {"K9\\F1", "K9\\F1"}, {"K9\x01", "K9\x01"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flash);
+    NewPhone();
+    WithPhone([&](phonesim::DownloadState& s) { s.hello.flashName = c.flash; });
+    const std::string folder = Folder("set");
+    File("set/FactoryImage2.mbn", Single(noFlash, table, data));
+    File(std::string("set/") + c.reached + "/FactoryImage2.mbn", Single(noFlash, table, Pattern(10 * kBlock, 9)));
+
+    ASSERT_EQ(Nand(folder, loaderPath), 1);
+    const phonesim::DownloadState s = Phone();
+    const phonesim::StreamedImage* first = s.ImageOfPartition(0, 3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Assembled(), Bytes(data.substr(0, 2 * kBlock)));
+  }
+}
+
+// Each way the image or the phone fails ends the run with its code;
+// partitions whose data do not fit their blocks make the image unusable.
 TEST_F(CorvexNandTest, EachFailureEndsTheRunWithItsCode) {
   const DWORD total = 5 * kBlock;
   auto refuse = [](int code, int times) {
@@ -165,9 +189,6 @@ TEST_F(CorvexNandTest, EachFailureEndsTheRunWithItsCode) {
        "K9F1G08", {}, 0, {Event(EV_RAM_RUN), Event(EV_FLASH_MISMATCH, 0, 0, 0, "K9F1G08")}},
       {"no flash in the container", "FactoryImage2.mbn", Single("msm = MSM7625 page_bytes_user = 512 ", table, data),
        "K9F1G08", {}, 1, {Event(EV_RESTART, 0)}},
-      // Without the check the pattern would find the sub-folder K9F1G08.
-      {"wildcard flash name", "K9F1G08/FactoryImage2.mbn", usable, "K9*", {}, 0,
-       {Event(EV_RAM_RUN), Event(EV_SAVED_IMAGE_UNREADABLE)}},
       {"data beyond the blocks", "FactoryImage2.mbn", Single(header, {{0, 3, 2, "SBL1"}, {4, 9, 7, "AMSS"}}, data),
        "K9F1G08", {}, 0, {Event(EV_RAM_RUN), Event(EV_SAVED_IMAGE_UNREADABLE)}},
       {"last block below the first", "FactoryImage2.mbn", Single(header, {{9, 4, 0, "SBL1"}}, data), "K9F1G08", {},
