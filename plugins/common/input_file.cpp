@@ -20,14 +20,14 @@ bool InputFile::Open(const std::string& path) {
     return false;
   }
   fd_ = fd;
-  length_ = static_cast<DWORD>(st.st_size);
+  size_ = static_cast<std::uint64_t>(st.st_size);
   return true;
 }
 
 void InputFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  length_ = 0;
+  size_ = 0;
 }
 
 std::size_t InputFile::Read(BYTE* destination, std::size_t count) {

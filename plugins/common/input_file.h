@@ -22,7 +22,9 @@ class InputFile {
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
-  DWORD Length() const { return length_; }
+  DWORD Length() const { return static_cast<DWORD>(size_); }
+  // The length in full, for files of 4 GiB and more.
+  std::uint64_t Size() const { return size_; }
   // Reads up to count bytes from the current position; fewer only at the
   // end of the file or on a read error. 0 at the end.
   std::size_t Read(BYTE* destination, std::size_t count);
@@ -34,7 +36,7 @@ class InputFile {
 
  private:
   int fd_ = -1;
-  DWORD length_ = 0;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace plugins

@@ -62,7 +62,8 @@ bool CNandDownload::DownloadRamLoader() {
 }
 
 bool CNandDownload::LocateImage() {
-  if (FindContainer() && PartitionsFit() && image_.Open(imagePath_) && image_.Seek(dataOffset_)) return true;
+  if (FindContainer() && PartitionsFit() && image_.Open(imagePath_) && ContainerWhole() && image_.Seek(dataOffset_))
+    return true;
   image_.Close();
   step_.Notify(EV_SAVED_IMAGE_UNREADABLE);
   return false;
@@ -112,6 +113,23 @@ bool CNandDownload::PartitionsFit() {
   blockBytes_ = static_cast<DWORD>(block);
   total_ = static_cast<DWORD>(dataBlocks * block);
   return true;
+}
+
+bool CNandDownload::ContainerWhole() const {
+  const std::uint64_t size = image_.Size();
+  if (dataOffset_ >= size) return false;
+  // Each partition's blocks follow the previous one's from the data offset;
+  // the blocks after its data are skipped, so only the data must be there.
+  std::uint64_t left = size - dataOffset_;  // from the start of the partition's blocks
+  bool anyData = false;
+  for (const PartitionEntry& p : partitions_) {
+    const std::uint64_t data = std::uint64_t{p.dataBlocks} * blockBytes_;  // fits: PartitionsFit
+    if (data > left) return false;
+    anyData = anyData || data > 0;
+    const std::uint64_t span = (std::uint64_t{p.lastBlock} - p.firstBlock + 1) * blockBytes_;
+    left = span < left ? left - span : 0;
+  }
+  return anyData;
 }
 
 bool CNandDownload::CheckImage() {

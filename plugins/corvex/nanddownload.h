@@ -32,6 +32,10 @@ class CNandDownload : public CDownload {
   // Every partition's blocks lie in order, its data within them, and the
   // bytes to write fit the 32-bit counts of the stream.
   bool PartitionsFit();
+  // The open image is whole: the data offset lies within it, it holds the
+  // data of every partition where the table puts it, and at least one
+  // partition carries data. Checked before anything is erased.
+  bool ContainerWhole() const;
   bool CheckImage();
   bool EraseFlash();
   // The blocks the phone's own partition information spans; false when the

@@ -3,6 +3,8 @@
 // stream per partition with the unused blocks skipped, and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "plugins/corvex/tests/corvex_fixture.h"
 
 namespace {
@@ -136,6 +138,63 @@ TEST_F(CorvexNandTest, ErasesUpToTheEndOfThePhonesOrTheContainersLastPartition) 
   }
 }
 
+// Before anything is erased the container must be whole: its data offset
+// within the data file, every partition's data where the table puts it
+// (after the blocks of the partitions before it), and data in at least one
+// partition. Otherwise the run ends with code 37 and no erase reaches the
+// phone. A container that ends with its last partition's data is whole.
+TEST_F(CorvexNandTest, AContainerThatIsNotWholeFailsBeforeAnythingIsErased) {
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  const std::string tableBytes = corvextest::TableBytes(table);
+  const auto h = static_cast<std::uint32_t>(80 + header.size());
+  const auto d = static_cast<std::uint32_t>(h + tableBytes.size());
+  const auto fileEnd = static_cast<std::uint32_t>(d + data.size());
+  const std::string toLastData = data.substr(0, 7 * kBlock);  // blocks 0-3, then the 3 of data of 4-9
+  const std::vector<Partition> noData = {{0, 3, 0, "SBL1"}, {4, 9, 0, "AMSS"}};
+  // The first partition carries none: its 4 blocks still come before the
+  // second's data, so 3 blocks of data in 6 do not reach it.
+  const std::vector<Partition> dataBehindUnused = {{0, 3, 0, "SBL1"}, {4, 9, 3, "AMSS"}};
+  auto single = [](const std::string& bytes) { return Files{{"FactoryImage2.mbn", bytes}}; };
+  auto split = [&](const std::string& image, const std::string& tableFile) {
+    return Files{{"factoryImage.mbn", image},
+                 {"partitionTable.mbn", tableFile},
+                 {"head.mbn", corvextest::HeadFile(header)}};
+  };
+  struct Case {
+    const char* name;
+    Files files;
+    bool whole;
+  } cases[] = {
+      {"single, ends with the last data", single(Single(header, table, toLastData)), true},
+      {"single, one byte short", single(Single(header, table, toLastData.substr(0, 7 * kBlock - 1))), false},
+      {"single, data offset at the end",
+       single(corvextest::Head(header, h, fileEnd) + tableBytes + data), false},
+      // The table is read past the end as 63 records of zeros.
+      {"single, header size past the end",
+       single(corvextest::Head(header, fileEnd + 16, fileEnd + 16 + 1024) + tableBytes + data), false},
+      {"single, no partition carries data", single(Single(header, noData, data)), false},
+      {"single, data behind unused blocks cut off",
+       single(Single(header, dataBehindUnused, data.substr(0, 6 * kBlock))), false},
+      {"split, ends with the last data", split(toLastData, tableBytes), true},
+      {"split, one byte short", split(toLastData.substr(0, 7 * kBlock - 1), tableBytes), false},
+      {"split, empty data file", split("", tableBytes), false},
+      {"split, empty table file", split(data, ""), false},
+      {"split, no partition carries data", split(data, corvextest::TableBytes(noData)), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewPhone();
+    const std::string folder = Folder("set");
+    for (const auto& [name, bytes] : c.files) File("set/" + name, bytes);
+
+    EXPECT_EQ(Nand(folder, loaderPath), c.whole ? 1 : 0);
+    if (c.whole) continue;
+    EXPECT_EQ(recorder.Last(2), (std::vector<Event>{Event(EV_RAM_RUN), Event(EV_SAVED_IMAGE_UNREADABLE)}));
+    const std::vector<int> requests = sim->LoggedCodes();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), 0x1D), 0) << "erases reached the phone";
+  }
+}
+
 // A flash name that is not a plain folder name (a separator, a wildcard, a
 // control byte) is not used as a folder: the run goes on with the container
 // of the chosen folder, not one the name would reach as a path or a pattern.
@@ -170,8 +229,6 @@ TEST_F(CorvexNandTest, EachFailureEndsTheRunWithItsCode) {
     f.reply = {0x0D, 0x01, 0x00, 0x00, 0x00};
     return f;
   };
-  std::vector<Event> shortImage = PartitionEvents(24 * 1024, total);
-  shortImage.emplace_back(EV_IMAGE_WRITE_FAIL, kSaveImage, 1024, total);
   const std::string usable = Single(header, table, data);
   struct Case {
     const char* name;
@@ -200,8 +257,6 @@ TEST_F(CorvexNandTest, EachFailureEndsTheRunWithItsCode) {
       {"write", "FactoryImage2.mbn", usable, "K9F1G08", {refuse(0x07, 0)}, 0,
        {Event(EV_IMAGE_WRITE, kSaveImage), Event(EV_IMAGE_WRITE, kSaveImage, 1024, total),
         Event(EV_IMAGE_WRITE_FAIL, kSaveImage, 1024, total)}},
-      {"short image", "FactoryImage2.mbn", Single(header, table, data.substr(0, kBlock + kBlock / 2)), "K9F1G08", {},
-       0, shortImage},
       {"restart", "FactoryImage2.mbn", usable, "K9F1G08", {refuse(0x0B, 0)}, 0,
        {Event(EV_RESTART, 0), Event(EV_RESTART_FAIL)}},
   };
