@@ -88,7 +88,7 @@ Bytes BuildIdReply(const DiagState& s) {
 Bytes FeatureReply(const DiagState& s) {
   Bytes r{kFeatureQuery};
   size_t size = static_cast<size_t>(std::max(0, s.featureMaskSize));
-  Put16(r, static_cast<std::uint16_t>(size));
+  Put16(r, static_cast<std::uint16_t>(s.featureSizeStated < 0 ? s.featureMaskSize : s.featureSizeStated));
   Bytes mask(size, 0);
   if (size > 0) mask[0] = 0x01;
   if (size > 102 && s.meidFeature) mask[102] |= 0x04;
@@ -96,7 +96,8 @@ Bytes FeatureReply(const DiagState& s) {
   return r;
 }
 
-// NV read: the item's data and status; item 0 is the ESN.
+// NV read: the item's data and status; item 0 is the ESN. An item not held
+// answers zero bytes.
 Bytes NvReadReply(DiagState& s, const Bytes& request) {
   Bytes r(request.begin(), request.begin() + 3);
   std::uint16_t item = Get16(request, 1);
@@ -109,7 +110,6 @@ Bytes NvReadReply(DiagState& s, const Bytes& request) {
     std::copy(it->second.data.begin(), it->second.data.end(), data.begin());
     status = it->second.readStatus;
   }
-  if (status != kNvDone) std::fill(data.begin(), data.end(), 0);
   r.insert(r.end(), data.begin(), data.end());
   Put16(r, status);
   return r;

@@ -23,7 +23,9 @@ constexpr std::uint16_t kNvMeidItem = 1943;  // seven bytes, least significant f
 
 struct NvCell {
   std::vector<std::uint8_t> data = std::vector<std::uint8_t>(128, 0);
-  std::uint16_t readStatus = kNvDone;   // what a read answers
+  std::uint16_t readStatus = kNvDone;   // what a read answers; the bytes go with
+                                        // it whatever it is (an inactive item's
+                                        // stale bytes)
   std::uint16_t writeStatus = kNvDone;  // not 0: writes are refused with this status
   int writes = 0;
 };
@@ -40,6 +42,7 @@ struct DiagState {
   std::uint32_t esn = 0x8012ABCD;
   bool meidFeature = true;        // the MEID bit of the feature table
   int featureMaskSize = 104;      // bytes of the feature table
+  int featureSizeStated = -1;     // not -1: the size the reply states instead
   std::string swVersion = "VX100A07";  // eight characters of the version reply
   std::uint8_t chipCode = 47;
   std::string buildText = "X100 V1.07 2024";

@@ -64,6 +64,14 @@ TEST_F(DiagSideTest, IdentityReplies) {
   ASSERT_EQ(feature.size(), 3u + 104u);
   EXPECT_EQ(Word(feature, 1), 104);
   EXPECT_EQ(feature[3 + 102] & 0x04, 0x04);
+  {
+    auto lock = sim->Lock();
+    sim->Model().diag.featureSizeStated = 102;  // says less than it carries
+  }
+  feature = Ask({0x51});
+  ASSERT_EQ(feature.size(), 3u + 104u);
+  EXPECT_EQ(Word(feature, 1), 102);
+  EXPECT_EQ(feature[3 + 102] & 0x04, 0x04);
 
   EXPECT_EQ(Ask({0x4B, 0xFA, 0x01, 0x00}),
             (Bytes{0x4B, 0xFA, 0x01, 0x00, 1, 0, 0, 0x80, 0, 0, 0, 0x20, 0, 0, 0, 0x80, 0}));
@@ -74,12 +82,19 @@ TEST_F(DiagSideTest, NvWritesWaitForTheServiceCode) {
     auto lock = sim->Lock();
     sim->Model().diag.nv[20].data[0] = 9;
     sim->Model().diag.nv[30].writeStatus = kNvReadOnly;
+    sim->Model().diag.nv[40] = NvValue(0x5A5A);
+    sim->Model().diag.nv[40].readStatus = kNvInactive;
   }
   Bytes read = Ask(Nv(0x26, 20));
   ASSERT_EQ(read.size(), 133u);
   EXPECT_EQ(read[3], 9);
   EXPECT_EQ(Word(read, 131), kNvDone);
-  EXPECT_EQ(Word(Ask(Nv(0x26, 555)), 131), kNvInactive);
+  Bytes absent = Ask(Nv(0x26, 555));
+  EXPECT_EQ(Word(absent, 131), kNvInactive);
+  EXPECT_EQ(absent[3], 0);
+  Bytes stale = Ask(Nv(0x26, 40));  // inactive, its old bytes still answered
+  EXPECT_EQ(Word(stale, 131), kNvInactive);
+  EXPECT_EQ(Word(stale, 3), 0x5A5A);
 
   EXPECT_EQ(Ask(Nv(0x27, 20, 77)).at(0), 0x42);  // locked
   EXPECT_EQ(Ask({0x41, '1', '2', '3', '4', '5', '6'}), (Bytes{0x41, 0}));

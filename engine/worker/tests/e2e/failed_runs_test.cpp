@@ -36,6 +36,34 @@ TEST_F(FailedRuns, AMissingPluginEndsTheRunWithLoadDllFail) {
   EXPECT_TRUE(b.sim->Model().download.nor.Programs().empty());
 }
 
+// The file system area of a 16 MiB NOR phone that refuses to be erased: the
+// run ends with the plug-in's error, which stays the row's text.
+TEST_F(FailedRuns, AnEfsEraseThePhoneRefusesEndsTheRunWithItsError) {
+  LinkPlugins({"Lathen"});
+  Bench& b = AddPhone(7, Mode::Diag, [](phonesim::PhoneModel& m) {
+    Phone(47, 0xA1000012345678, 0x1100, "X100")(m);
+    m.download.bbinfo[2] = 0x1000000;
+  });
+  phonesim::Fault refuse;
+  refuse.mode = Mode::RamLoader;
+  refuse.code = 0x93;  // the file system erase
+  refuse.times = 0;
+  refuse.kind = phonesim::FaultKind::ErrorReply;
+  refuse.reply = {0x03};
+  b.sim->AddFault(refuse);
+  DownloadParam p = Params(File("main.bin", Pattern(1000, 9)), "");
+  p.eraseEFS = 1;
+  MakeWorker(b, "COM7", p, NvParam{});
+  RunToEnd(b);
+  // The file system part of the flash: 8 MiB less the phone's 2 MiB ISO area.
+  Lines lines = b.log->Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{"STATUS:Erasing EFS(0x0/0x600000)...", "ERROR:Erase EFS fail!(0x0/0x600000)", "END"}));
+  EXPECT_EQ(b.worker->GetStatusText(), "Erase EFS fail!(0x0/0x600000)");
+  auto lock = b.sim->Lock();
+  EXPECT_TRUE(b.sim->Model().download.nor.Programs().empty());
+}
 
 // The worker of a row serves one phone after the other: nothing the first
 // phone told it may be taken for the second's, not even where the second

@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{7, 0, 0x2000, 0x1000, "", {"PROGRESS", "STATUS:Downloading boot(0x0/0x2000)..."}, 0.025},
         EventCase{43, 0x100, 0x400, 0x100, "", {"PROGRESS", "STATUS:Downloading ISO(0x100/0x400)..."}, 0.5},
         EventCase{9, 1, 1, 1, "", {"STATUS:Erasing EFS(0x1/0x1)...", "PROGRESS"}, 0.2},
+        EventCase{10, 0x10000, 0x800000, 0, "", {"ERROR:Erase EFS fail!(0x10000/0x800000)"}, 0},
         EventCase{11, 0, 0x20000, 0x10000, "", {"STATUS:Erasing checksum(0x0/0x20000)..."}, 0},
         EventCase{16, 0, 0x4000, 0x4000, "", {"STATUS:Downloading app(0x0/0x4000)...", "PROGRESS"}, 1.0},
         EventCase{20, 0, 0, 0, "", {"STATUS:Wait the phone to restart..."}, 0},

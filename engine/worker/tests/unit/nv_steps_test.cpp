@@ -113,6 +113,34 @@ TEST_F(NvSteps, BackupOfAPhoneWithoutProductGoesUnderOther) {
   EXPECT_EQ(clock.Pauses().back(), 1000u);  // before returning, in every case
 }
 
+// An item that gets no answer is asked again, up to three times with 50 ms
+// after each failure; one answer keeps it in the backup.
+TEST_F(NvSteps, AnItemReadIsTriedUpToThreeTimes) {
+  const std::map<WORD, std::vector<BYTE>> all{{20001, Value(0x1111)}, {20002, Value(0x2222)}, {20003, Value(0x3333)}};
+  struct Case {
+    int silent;  // reads of RF_TX_GAIN that get no answer
+    std::map<WORD, std::vector<BYTE>> items;
+  } cases[] = {
+      {1, all},
+      {2, all},
+      {3, {{20001, Value(0x1111)}, {20003, Value(0x3333)}}},
+  };
+  clock.ioCapMs = 30;
+  Options(0, 1, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.silent);
+    sim->ClearFaults();
+    // NV_MEID is read first, RF_CAL_VERSION second.
+    sim->AddFault(Fault(0x26, phonesim::FaultKind::NoReply, 3, c.silent));
+    clock.Clear();
+    ASSERT_EQ(worker->BackupNV(), 1);
+    EXPECT_EQ(BackupItems(worker->BackupPath()), c.items);
+    Pauses pauses(static_cast<std::size_t>(c.silent), 50);
+    pauses.push_back(1000);
+    EXPECT_EQ(clock.Pauses(), pauses);
+  }
+}
+
 TEST_F(NvSteps, AProductNameFromThePhoneIsMadeSafeForTheFolder) {
   worker->SetProduct("../../etc");
   Options(0, 0, 1);
@@ -184,6 +212,48 @@ TEST_F(NvSteps, AnIdentityWriteRefusedFiveTimesFailsTheRestore) {
   EXPECT_EQ(writes, 5);
 }
 
+// A refused write is tried again, up to five times with 50 ms after each
+// refusal; the fifth refusal ends the restore before the items after it.
+TEST_F(NvSteps, AnItemWriteIsTriedUpToFiveTimes) {
+  struct Case {
+    int refusals;  // writes of RF_TX_GAIN the phone refuses
+    int result;
+    const char* last;  // the last message
+    std::uint64_t gain, offset;  // what the phone holds afterwards
+  } cases[] = {
+      // The failing case first: it leaves the phone offline, not restarting.
+      {5, 0, "ERROR:Restore RF_TX_GAIN(20002) fail!", 0, 0},
+      {4, 1, "STATUS:Wait the phone to restart...", 0x2222, 0x3333},
+  };
+  Options(0, 1, 0);
+  ASSERT_EQ(worker->BackupNV(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusals);
+    {
+      // The download wiped the items.
+      auto lock = sim->Lock();
+      sim->Model().diag.nv = {{20001, Cell(0)}, {20002, Cell(0)}, {20003, Cell(0)}};
+    }
+    sim->ClearFaults();
+    sim->AddFault(Fault(0x27, phonesim::FaultKind::ErrorReply, 2, c.refusals, {0x14, 0x27}));
+    log.Clear();
+    clock.Clear();
+    EXPECT_EQ(worker->RestoreNV(), c.result);
+    EXPECT_EQ(log.Lines().back(), c.last);
+    // Wait, offline, SPC accepted, the refusals; then reset and reopen.
+    Pauses pauses{500, 1000, 200, 100, 1000, 10};
+    pauses.insert(pauses.end(), static_cast<std::size_t>(c.refusals), 50);
+    if (c.result) pauses.insert(pauses.end(), {1000, 7000});
+    EXPECT_EQ(clock.Pauses(), pauses);
+    auto lock = sim->Lock();
+    const auto& nv = sim->Model().diag.nv;
+    EXPECT_EQ(nv.at(20001).data, Cell(0x1111).data);
+    EXPECT_EQ(nv.at(20002).data, Cell(c.gain).data);
+    EXPECT_EQ(nv.at(20002).writes, c.result);
+    EXPECT_EQ(nv.at(20003).data, Cell(c.offset).data);
+  }
+}
+
 TEST_F(NvSteps, ABackupThatDoesNotLoadFailsTheRestore) {
   Options(0, 1, 0);
   ASSERT_EQ(worker->BackupNV(), 1);
@@ -193,6 +263,53 @@ TEST_F(NvSteps, ABackupThatDoesNotLoadFailsTheRestore) {
   EXPECT_EQ(log.Lines().back(), "ERROR:Restore NV(0) fail!");
   auto lock = sim->Lock();
   EXPECT_EQ(sim->Model().diag.nv[20001].writes, 0);
+}
+
+// A phone is taken by its MEID only when its feature table reaches byte 104
+// (length byte at least 103) and marks MEID there, and its item 1943 is
+// active. Otherwise it is an ESN phone, shown and backed up by its ESN, and
+// nothing of item 1943 reaches the backup.
+TEST_F(WorkerFixture, TheFeatureTableAndItem1943DecideBetweenMeidAndEsn) {
+  StartPhone();
+  struct Case {
+    const char* name;
+    int tableBytes;
+    int stated;  // the size the table states; -1: the bytes it carries
+    std::uint16_t meidStatus;
+    const char* shown;
+    std::map<WORD, std::vector<BYTE>> items;
+  } cases[] = {
+      {"table of 103 bytes", 103, -1, phonesim::kNvDone, "a1000012345678",
+       {{1943, Value(0xA1000012345678)}, {20001, Value(0x1111)}}},
+      {"length byte 102", 104, 102, phonesim::kNvDone, "0x0012ABCD", {{0, Value(0x0012ABCD)}, {20001, Value(0x1111)}}},
+      {"item 1943 inactive", 104, -1, phonesim::kNvInactive, "0x0012ABCD",
+       {{0, Value(0x0012ABCD)}, {20001, Value(0x1111)}}},
+  };
+  NvParam nv;
+  nv.backupESN = 1;
+  nv.backupRF = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto lock = sim->Lock();
+      auto& d = sim->Model().diag;
+      d.featureMaskSize = c.tableBytes;
+      d.featureSizeStated = c.stated;
+      d.esn = 0x0012ABCD;
+      d.nv = {{1943, Cell(0xA1000012345678)}, {20001, Cell(0x1111)}};
+      d.nv[1943].readStatus = c.meidStatus;  // an inactive item answers its stale bytes
+    }
+    log.Clear();
+    auto w = MakeWorker();
+    w->SetNVOptions(nv);
+    ASSERT_EQ(w->OpenPort(115200, 0, 8, 0), 1);
+    ASSERT_EQ(w->Detect(), 1);
+    ASSERT_GE(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[2], std::string("GETESNMEID:") + c.shown);
+    ASSERT_EQ(w->BackupNV(), 1);
+    EXPECT_EQ(BackupItems(w->BackupPath()), c.items);
+    w->ClosePort();
+  }
 }
 
 TEST_F(WorkerFixture, WaitingForAPhoneThatNeverComesBackEndsOnlyByStop) {

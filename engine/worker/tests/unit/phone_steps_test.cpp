@@ -106,6 +106,7 @@ TEST(PickMsmType, Table) {
       {"MSM7627, MSM7625", "X7625 V1", "MSM7625"},
       {"MSM7627, MSM7625", "", "MSM7627"},
       {"MSM7627, MSM7625", "X8650", "MSM7627"},
+      {"MSM7627, MSM7625", "X8625", "MSM7627"},  // the last three characters are not enough
       {" MSM7627 ,  MSM7625 ", "7625", "MSM7625"},
       {"MSM7627, QSD86500", "6500", "MSM7627"},  // only 7-character entries count
       {"MSM7627, MSM7625, MSM8625", "8625 7625", "MSM7625"},  // the first match wins
@@ -161,6 +162,47 @@ TEST_F(PhoneSteps, ASwitchThatIsNeverAnsweredFailsAfterTenTries) {
   EXPECT_EQ(w->RequestDownloader(), 0);
   EXPECT_EQ(clock.Pauses(), Pauses(10, 100));
   EXPECT_EQ(log.Lines(), (Lines{"STATUS:Switch to download...", "ERROR:Switch to download mode fail!"}));
+}
+
+// After the switch to the downloader: a multi-image phone comes back on a new
+// port and is always reopened; another phone keeps its port when the boot ROM
+// answers the ping.
+TEST_F(WorkerFixture, ThePortIsKeptOrReopenedAfterTheSwitch) {
+  StartPhone(phonesim::Mode::BootRom);
+  struct Case {
+    const char* dlType;
+    bool silent;  // the boot ROM does not answer the ping
+    Pauses pauses;
+    std::vector<int> codes;  // what the phone was sent
+  } cases[] = {
+      {"", false, {}, {0x06}},
+      {"MULTI", false, {7000, 3000}, {}},
+      {"multi", false, {7000, 3000}, {}},
+      {"", true, {100, 100, 100, 7000, 3000}, {0x06, 0x06, 0x06}},
+  };
+  clock.ioCapMs = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dlType) + (c.silent ? " silent" : " answering"));
+    auto w = MakeWorker();
+    DownloadParam p;
+    p.baud = 115200;
+    p.dlType = c.dlType;
+    w->SetParams(p);
+    ASSERT_EQ(w->OpenPort(115200, 0, 8, 0), 1);
+    sim->ClearFaults();
+    if (c.silent) {
+      phonesim::Fault silent = Always(0x06, phonesim::FaultKind::NoReply);
+      silent.mode = phonesim::Mode::BootRom;
+      sim->AddFault(silent);
+    }
+    sim->ClearLog();
+    clock.Clear();
+    EXPECT_EQ(w->ReconnectAfterSwitch(), 1);
+    EXPECT_EQ(clock.Pauses(), c.pauses);
+    EXPECT_EQ(sim->LoggedCodes(), c.codes);
+    EXPECT_NE(w->Port(), nullptr);
+    w->ClosePort();
+  }
 }
 
 TEST(ChoosePlugin, Matrix) {

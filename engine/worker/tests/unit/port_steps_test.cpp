@@ -48,7 +48,9 @@ TEST_F(PortSteps, ThePortRunsAtFourTimesTheBaudAndClosesAgain) {
 
 TEST_F(PortSteps, AtTextsEndWithOneFlagByteAndTheRunsRateIsRestored) {
   auto w = MakeWorker("COM12");
-  ASSERT_EQ(w->OpenPort(115200, 0, 8, 0), 1);
+  // A rate of its own, so that only the restore can bring the line to the run's.
+  ASSERT_EQ(w->OpenPort(57600, 0, 8, 0), 1);
+  ASSERT_EQ(plat::GetPortBaud(w->Port()), 230400u);
   EXPECT_EQ(w->SendQcdmg(), 1);
   EXPECT_EQ(pty.Receive(500, 10), std::string("AT$QCDMG\r\x7E"));
   EXPECT_EQ(clock.Pauses(), (Pauses{500}));
@@ -59,6 +61,7 @@ TEST_F(PortSteps, AtTextsEndWithOneFlagByteAndTheRunsRateIsRestored) {
   EXPECT_EQ(w->RestoreBaud(), 1);
   EXPECT_EQ(pty.Receive(100), "");
   EXPECT_TRUE(clock.Pauses().empty());
+  EXPECT_EQ(plat::GetPortBaud(w->Port()), 230400u);
 
   w->SetBaudRate(460800);
   EXPECT_EQ(w->RestoreBaud(), 1);

@@ -57,6 +57,7 @@ class StepWorker : public CNormalDlThread {
   using CNormalDlThread::ReadMsmType;
   using CNormalDlThread::CheckBeforeFlash;
   using CDownloadThread::ProbeDLNop;
+  using CDownloadThread::ReconnectAfterSwitch;
 
   HANDLE Port() const { return port_; }
   const std::string& DlType() const { return dlType_; }
