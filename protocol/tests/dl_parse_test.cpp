@@ -35,24 +35,52 @@ TEST(ParseFlashInfo, FullAndShortFormsAndTheLimits) {
   EXPECT_EQ(info.words[2], 0x20000u);
   EXPECT_EQ(info.words[3], 4u);
 
+  // A full reply without its CRC: name, kind 0x2C, count entries whose bytes
+  // are each the entry's number, the words 1, 2, 0x20000, 4; and its record.
+  auto fullBody = [](const std::string& name, unsigned count) {
+    B b;
+    b.u8(0x92).u8(static_cast<unsigned>(name.size())).str(name).u8(0x2C).le16(count);
+    for (unsigned i = 0; i < count; ++i) b.fill(8, static_cast<std::uint8_t>(i + 1));
+    return Bytes(b.le32(1).le32(2).le32(0x20000).le32(4));
+  };
+  auto fullRecord = [](const std::string& name, unsigned count) {
+    FLASH_INFO_TYPE r{};
+    std::memcpy(r.name, name.data(), name.size());
+    r.kind = 0x2C;
+    r.entryCount = static_cast<WORD>(count);
+    for (unsigned i = 0; i < count; ++i) std::memset(r.entries[i], static_cast<int>(i + 1), 8);
+    r.words[0] = 1;
+    r.words[1] = 2;
+    r.words[2] = 0x20000;
+    r.words[3] = 4;
+    return r;
+  };
+  auto blockSizeOnly = [](DWORD blockSize) {
+    FLASH_INFO_TYPE r{};
+    r.words[2] = blockSize;
+    return r;
+  };
   struct Case {
     const char* name;
     Bytes reply;
     DL_RET_E_TYPE result;
-    DWORD blockSize;
+    FLASH_INFO_TYPE expected;
   } cases[] = {
       // Name and block size only: the block size alone is filled.
-      {"short form", WithCrc(B().u8(0x92).u8(3).str("NOR").le32(0x10000)), DL_RET_SUCCESS, 0x10000},
-      {"neither form", WithCrc(B().u8(0x92).u8(3).str("NOR").u8(1)), DL_RET_BAD_REPLY, 0},
-      {"name of 129", WithCrc(B().u8(0x92).u8(129).fill(129, 'n').fill(40, 0)), DL_RET_BAD_ARG, 0},
-      {"33 entries", WithCrc(B().u8(0x92).u8(1).str("N").u8(0).le16(33).fill(33 * 8 + 16, 0)), DL_RET_BAD_ARG, 0},
+      {"short form", WithCrc(B().u8(0x92).u8(3).str("NOR").le32(0x10000)), DL_RET_SUCCESS, blockSizeOnly(0x10000)},
+      {"neither form", WithCrc(B().u8(0x92).u8(3).str("NOR").u8(1)), DL_RET_BAD_REPLY, blockSizeOnly(0)},
+      {"name of 129", WithCrc(B().u8(0x92).u8(129).fill(129, 'n').fill(40, 0)), DL_RET_BAD_ARG, blockSizeOnly(0)},
+      {"33 entries", WithCrc(B().u8(0x92).u8(1).str("N").u8(0).le16(33).fill(33 * 8 + 16, 0)), DL_RET_BAD_ARG,
+       blockSizeOnly(0)},
+      {"32 entries", WithCrc(fullBody("N", 32)), DL_RET_SUCCESS, fullRecord("N", 32)},
+      // L + 8 * count + 22 bytes, one CRC byte short of the whole reply.
+      {"full form at its least length", B().raw(fullBody("NANDX", 2)).u8(0xC1), DL_RET_SUCCESS,
+       fullRecord("NANDX", 2)},
   };
   for (const auto& c : cases) {
     std::memset(&info, 0xEE, sizeof info);
     EXPECT_EQ(ParseFlashInfo(Reader(c.reply), info), c.result) << c.name;
-    FLASH_INFO_TYPE expected{};
-    expected.words[2] = c.blockSize;
-    EXPECT_EQ(std::memcmp(&info, &expected, sizeof info), 0) << c.name;
+    EXPECT_EQ(std::memcmp(&info, &c.expected, sizeof info), 0) << c.name;
   }
 
   // A name of 128 bytes fills the field without a terminator.
@@ -95,7 +123,10 @@ TEST(ParseFileVersion, StoresTheTextsAndChecksEveryOffset) {
     Bytes reply;
   } bad[] = {
       {"size word not E - 4", FileVersionReply(records, 1)},
-      {"E past the reply", FileVersionReply(records, 0, 21 + static_cast<std::uint32_t>(records.size()) + 3)},
+      {"E past the reply", FileVersionReply(records, 3, 21 + static_cast<std::uint32_t>(records.size()) + 3)},
+      // The size word agrees with E, but the trailing values would take the CRC's first byte.
+      {"trailing values into the CRC",
+       FileVersionReply(records, 1, 21 + static_cast<std::uint32_t>(records.size()) + 1)},
       {"E at the top of the 32-bit range", FileVersionReply(records, 0, 0xFFFFFFFE)},
       {"record past E", FileVersionReply(B().le16(1).le16(40).str("short"))},
       {"record head past E", FileVersionReply(B().le16(1).u8(5))},

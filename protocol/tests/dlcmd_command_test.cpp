@@ -179,6 +179,13 @@ std::vector<CommandCase> RamLoaderCases() {
       {"DLRamRead_past_reply", [](CDLCmd& c, Out& o) { return c.DLRamRead(0x100, 200, o.buffer, o.number); },
        B().u8(0x80).be32(0x100).be32(200), {B().u8(0x80).u8(0x02).be32(100).raw({1, 2, 3, 4})}, DL_RET_BAD_REPLY,
        nullptr},
+      // The announced length fits the request, but its data would run into the CRC.
+      {"DLRamRead_into_crc", [](CDLCmd& c, Out& o) { return c.DLRamRead(0x100, 4, o.buffer, o.number); },
+       B().u8(0x80).be32(0x100).be32(4), {B().u8(0x80).u8(0x02).be32(4).raw({1, 2})}, DL_RET_BAD_REPLY,
+       [](const Out& o) {
+         EXPECT_EQ(o.number, 0u);
+         EXPECT_EQ(o.buffer[0], 0);
+       }},
       // Only 0x80 with 0x02 in byte 1 answers the read.
       {"DLRamRead_status_not_ack", [](CDLCmd& c, Out& o) { return c.DLRamRead(0, 1, o.buffer, o.number); },
        B().u8(0x80).be32(0).be32(1), {B().u8(0x80).u8(0x03)}, DL_RET_IO_FAIL, nullptr},

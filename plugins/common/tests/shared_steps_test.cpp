@@ -11,8 +11,12 @@
 
 #include "plugins/common/hex_loader.h"
 #include "plugins/common/loader_steps.h"
+#include "plugins/common/plugin_exports.h"
 #include "plugins/common/raw_loader.h"
+#include "plugins/common/tests/intel_hex.h"
 #include "plugins/common/tests/plugin_fixture.h"
+#include "plugins/corvex/tests/container_builder.h"
+#include "plugins/lathen/iso_area.h"
 #include "protocol/dlcmd.h"
 
 namespace {
@@ -165,6 +169,90 @@ TEST_F(SharedStepTest, ParameterProbeBacksOffAndNeverFails) {
   plugins::RequestParams(step);
   EXPECT_EQ(clock.Pauses(), (std::vector<DWORD>{50, 100, 250}));
   EXPECT_TRUE(recorder.events.empty());
+}
+
+// Each retried step's last try and its pauses, in runs of the plug-ins that
+// take the step: a step whose last try succeeds lets the run go on, and the
+// pauses between tries are the ones the plug-in passes, as the virtual clock
+// recorded them.
+TEST_F(SharedStepTest, RetryBudgetsAreReachedExactlyWithTheirPauses) {
+  using plugintest::PluginExport;
+  const std::string loader = Pattern(3000, 6);
+  const std::string image = Pattern(100, 7);
+  const std::string nandData = Pattern(0x4200, 8);  // one block of 512-byte pages
+  ISOPARTITIONINFO_S_TYPE iso = {1, 0x600000, 0x10000, 0x601000};
+  auto lathen = [&] {
+    PluginExport<LathenDownloadFn> run(plugins::kLathenDll, plugins::kDownloadExport);
+    return (*run)(port, &stop, 0, &iso, File("main.bin", image).c_str(), "", File("ram.bin", loader).c_str(),
+                  recorder.callback(), recorder.context());
+  };
+  auto lathenIso = [&] {
+    PluginExport<LathenIsoDownloadFn> run(plugins::kLathenDll, plugins::kIsoDownloadExport);
+    return (*run)(port, &stop, File("ram.bin", loader).c_str(), File("cd.iso", image).c_str(), &iso,
+                  recorder.callback(), recorder.context());
+  };
+  auto corvexNor = [&] {
+    PluginExport<CorvexNorDownloadFn> run(plugins::kCorvexDll, plugins::kNorDownloadExport);
+    return static_cast<int>((*run)(&cmd, "MSM6500", File("save.bin", image).c_str(), File("ram.bin", loader).c_str(),
+                                   recorder.callback(), recorder.context()));
+  };
+  auto corvexNand = [&] {
+    Phone([](auto& s) {
+      s.loaderMode = Mode::Streaming;
+      s.hello.flashName = "K9F1G08";
+    });
+    File("set/FactoryImage2.mbn",
+         corvextest::SingleFile(corvextest::HeaderText("MSM7625", "K9F1G08", "512"),
+                                corvextest::TableBytes({{0, 0, 1, "AMSS"}}), nandData));
+    PluginExport<CorvexNandDownloadFn> run(plugins::kCorvexDll, plugins::kNandDownloadExport);
+    return static_cast<int>((*run)(&cmd, 0, "MSM7625", (files / "set").c_str(),
+                                   File("ram.hex", plugintest::IntelHex(loader, 0x1C00000)).c_str(),
+                                   recorder.callback(), recorder.context()));
+  };
+  auto streamingRefusal = [](int code, int times) {
+    phonesim::Fault f = Refuse(Mode::Streaming, code, 1, times);
+    f.reply = {0x0D, 0x01, 0x00, 0x00, 0x00};
+    return f;
+  };
+  const std::vector<DWORD> backoff = {50, 100, 250, 500, 2500};
+  const std::vector<DWORD> nandChunks(17, 5);  // 0x4200 bytes in chunks of 1024
+  struct Case {
+    const char* name;
+    std::function<int()> run;
+    phonesim::Fault fault;
+    int result;
+    std::vector<DWORD> pauses;
+    std::function<void(const phonesim::DownloadState&)> check;
+  } cases[] = {
+      {"the RAM-loader restart answered at its fifth try", lathen, Refuse(Mode::RamLoader, 0x8A, 1, 4), 1,
+       {2000, 500, 5}, [](const auto& s) { EXPECT_EQ(s.ramResets, 1); }},
+      {"a stream chunk accepted at its fifth try", corvexNand, streamingRefusal(0x07, 4), 1,
+       Cat<DWORD>({{200, 2000, 50}, {50, 100, 250, 500}, nandChunks}),
+       [&](const auto& s) {
+         ASSERT_NE(s.ImageOfPartition(0, 0), nullptr);
+         EXPECT_EQ(s.ImageOfPartition(0, 0)->Assembled(), Bytes(nandData));
+       }},
+      {"the streaming restart backing off", corvexNand, streamingRefusal(0x0B, 0), 0,
+       Cat<DWORD>({{200, 2000, 50}, nandChunks, backoff}), [](const auto& s) { EXPECT_EQ(s.streamResets, 0); }},
+      {"Corvex's boot-block read, 50 ms between tries", corvexNor, Refuse(Mode::BootRom, 0x40, 1, 0), 1,
+       {50, 50, 50, 2000, 50, 500, 5}, nullptr},
+      {"Lathen's boot-block read, no pause", lathen, Refuse(Mode::BootRom, 0x40, 1, 0), 1, {2000, 500, 5}, nullptr},
+      {"the ISO area erase answered at its fifth try, 40 ms between tries", lathenIso,
+       Refuse(Mode::RamLoader, 0x84, 1, 4), 1, {2000, 500, 40, 40, 40, 40, 5},
+       [](const auto& s) { EXPECT_EQ(s.nor.Erases(), (plugintest::Ranges{{0x600000, 0x10000}})); }},
+  };
+  plat::VirtualClock virtualClock;
+  plat::SetTiming(&virtualClock);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewPhone();
+    virtualClock.Clear();
+    sim->AddFault(c.fault);
+    EXPECT_EQ(c.run(), c.result);
+    EXPECT_EQ(virtualClock.Pauses(), c.pauses);
+    if (c.check) c.check(Phone());
+  }
+  plat::SetTiming(&clock);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "plugins/corvex/tests/corvex_fixture.h"
 
@@ -57,23 +60,29 @@ class CorvexNandTest : public CorvexTest {
 
 // The container in the chosen folder as one file, or in the flash's
 // sub-folder (named in another case) and its "DataIO" folder as three files,
-// past a container of the chosen folder that is not the phone's.
+// past a container of the chosen folder that is not the phone's; a partition
+// whose every block holds data is streamed whole.
 TEST_F(CorvexNandTest, StreamsEachPartitionsDataAndSkipsItsUnusedBlocks) {
   struct Case {
     const char* name;
     bool split;
-  } cases[] = {{"single", false}, {"split", true}};
+    std::vector<Partition> table;
+  } cases[] = {
+      {"single", false, table},
+      {"split", true, table},
+      {"full", false, {{0, 3, 4, "SBL1"}, {4, 9, 3, "AMSS"}}},
+  };
   for (const auto& c : cases) {
     NewPhone();
     const std::string folder = Folder(c.name);
     if (c.split) {
-      File(std::string(c.name) + "/FactoryImage2.mbn", Single(header, table, Pattern(10 * kBlock, 8)));
+      File(std::string(c.name) + "/FactoryImage2.mbn", Single(header, c.table, Pattern(10 * kBlock, 8)));
       const std::string inner = std::string(c.name) + "/k9f1g08/DataIO/";
       File(inner + "factoryImage.mbn", data);
-      File(inner + "partitionTable.mbn", corvextest::TableBytes(table));
+      File(inner + "partitionTable.mbn", corvextest::TableBytes(c.table));
       File(inner + "head.mbn", corvextest::HeadFile(header));
     } else {
-      File(std::string(c.name) + "/FactoryImage2_v1.mbn", Single(header, table, data));
+      File(std::string(c.name) + "/FactoryImage2_v1.mbn", Single(header, c.table, data));
     }
 
     ASSERT_EQ(Nand(folder, loaderPath), 1) << c.name;
@@ -82,27 +91,30 @@ TEST_F(CorvexNandTest, StreamsEachPartitionsDataAndSkipsItsUnusedBlocks) {
     EXPECT_EQ(LoaderReceived(0x1C00000, loader.size()), Bytes(loader)) << c.name;
     EXPECT_EQ(StreamErases(s), plugintest::Blocks(0, 0x240, 16)) << c.name;
     EXPECT_EQ(s.securityMode, 0) << c.name;
-    ASSERT_EQ(s.images.size(), 2u) << c.name;
-    const phonesim::StreamedImage* first = s.ImageOfPartition(0, 3);
-    const phonesim::StreamedImage* second = s.ImageOfPartition(4, 9);
-    ASSERT_TRUE(first && second) << c.name;
-    EXPECT_EQ(first->Assembled(), Bytes(data.substr(0, 2 * kBlock))) << c.name;
-    EXPECT_EQ(second->Assembled(), Bytes(data.substr(4 * kBlock, 3 * kBlock))) << c.name;
-    for (const auto* image : {first, second}) {
+    ASSERT_EQ(s.images.size(), c.table.size()) << c.name;
+    DWORD total = 0;
+    for (const Partition& p : c.table) total += p.dataBlocks * kBlock;
+    std::vector<Event> events = Cat<Event>({LoaderEvents(), BlockErase(0x240)});
+    std::size_t chunks = 0;
+    DWORD at = 0;  // where the partition's blocks begin in the image
+    for (const Partition& p : c.table) {
+      const phonesim::StreamedImage* image = s.ImageOfPartition(p.first, p.last);
+      ASSERT_TRUE(image) << c.name;
+      EXPECT_EQ(image->Assembled(), Bytes(data.substr(at, p.dataBlocks * kBlock))) << c.name;
       EXPECT_TRUE(image->closed);
       EXPECT_EQ(image->overlaps + image->repeats, 0);
       for (const auto& [offset, bytes] : image->chunks) EXPECT_EQ(bytes.size(), offset + 1024 <= image->Size() ? 1024u : image->Size() - offset);
+      events = Cat<Event>({events, PartitionEvents(p.dataBlocks * kBlock, total)});
+      chunks += (p.dataBlocks * kBlock + 1023) / 1024;
+      at += (p.last - p.first + 1) * kBlock;
     }
     EXPECT_EQ(s.streamResets, 1) << c.name;
 
-    const DWORD total = 5 * kBlock;
-    EXPECT_EQ(recorder.events, Cat<Event>({LoaderEvents(), BlockErase(0x240), PartitionEvents(2 * kBlock, total),
-                                           PartitionEvents(3 * kBlock, total), {Event(EV_RESTART, 0)}}))
-        << c.name;
+    events.emplace_back(EV_RESTART, 0);
+    EXPECT_EQ(recorder.events, events) << c.name;
     // After the parameter probe, after the loader's start, before its hello,
     // after every chunk.
-    EXPECT_EQ(clock.Pauses(), Cat<DWORD>({{200, 2000, 50}, std::vector<DWORD>(33 + 50, 5)}))
-        << c.name;
+    EXPECT_EQ(clock.Pauses(), Cat<DWORD>({{200, 2000, 50}, std::vector<DWORD>(chunks, 5)})) << c.name;
   }
 }
 
@@ -112,6 +124,8 @@ TEST_F(CorvexNandTest, StreamsEachPartitionsDataAndSkipsItsUnusedBlocks) {
 TEST_F(CorvexNandTest, ErasesUpToTheEndOfThePhonesOrTheContainersLastPartition) {
   const std::string folder = Folder("set");
   File("set/FactoryImage2.mbn", Single(header, table, data));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sixteen(15);  // the last entry ends at block 0x42
+  sixteen.emplace_back(0x30, 0x12);
   struct Case {
     const char* name;
     phonesim::Bytes info;
@@ -120,6 +134,7 @@ TEST_F(CorvexNandTest, ErasesUpToTheEndOfThePhonesOrTheContainersLastPartition) 
   } cases[] = {
       {"reported", corvextest::PartitionInfo(2, {{0, 0x20}, {0x20, 0x12}}), false, 0x32},
       {"no entries", corvextest::PartitionInfo(0, {}), false, 10},
+      {"16 entries, as many as the reply holds", corvextest::PartitionInfo(16, sixteen), false, 0x42},
       {"too many entries", corvextest::PartitionInfo(17, {{0, 0x20}}), false, 10},
       {"refused", {}, true, 10},
   };

@@ -87,6 +87,20 @@ TEST_F(LathenTest, WritesBootAreaChecksumAreaAndMainImageWithItsChecksum) {
 }
 
 TEST_F(LathenTest, EraseGeometryFollowsTheBootBlockInformation) {
+  // Flash types 4 and 5 use the whole 16 MiB part: no file system step, and
+  // the main area is erased up to word 2.
+  auto wholePart = [](DWORD type) {
+    return [type](LathenTest& t) {
+      t.Phone([type](auto& s) {
+        s.bbinfo[1] = type;
+        s.bbinfo[2] = 0x1000000;
+      });
+    };
+  };
+  const Ranges wholePartErases =
+      Cat({{{0, 0x10000}, {0x10000, 0x10000}}, Blocks(0x20000, 0x1000000 - 0x20000, 0x10000)});
+  const std::vector<Event> wholePartFirsts = {
+      {4, 0, 0x10000, 0x10000}, {11, 0, 0x10000, 0x10000}, {13, 0, 0x1000000 - 0x20000, 0x10000}};
   struct Case {
     const char* name;
     int eraseFlag;
@@ -114,6 +128,26 @@ TEST_F(LathenTest, EraseGeometryFollowsTheBootBlockInformation) {
       {"erase flag on a 4 MiB part: no file system step", 1, {}, nullptr,
        Cat({{{0, 0x10000}, {0x10000, 0x10000}}, Blocks(0x20000, 0x400000 - 0x20000, 0x10000)}), {},
        {{4, 0, 0x10000, 0x10000}, {11, 0, 0x10000, 0x10000}, {13, 0, 0x400000 - 0x20000, 0x10000}}},
+      {"16 MiB part without the erase flag: nothing rebuilt", 0, {},
+       [](LathenTest& t) { t.Phone([](auto& s) { s.bbinfo[2] = 0x1000000; }); },
+       {{0, 0x10000}, {0x10000, 0x10000}, {0x20000, 40000}}, {},
+       {{4, 0, 0x10000, 0x10000}, {11, 0, 0x10000, 0x10000}, {13, 0, 40000, 0x10000}}},
+      {"flash type 4 on the 16 MiB part with the erase flag", 1, {}, wholePart(4), wholePartErases, {},
+       wholePartFirsts},
+      {"flash type 5 on the 16 MiB part with the erase flag", 1, {}, wholePart(5), wholePartErases, {},
+       wholePartFirsts},
+      // The erase block stays the one the boot-block information selects.
+      {"flash type 7 whose flash information cannot be read", 0, {},
+       [](LathenTest& t) {
+         t.Phone([](auto& s) {
+           s.bbinfo[1] = 7;
+           s.bbinfo[16] = 2048;
+           s.flashInfo.words[2] = 0x20000;
+         });
+         t.sim->AddFault(Refuse(Mode::RamLoader, 0x91, 1, 0));
+       },
+       {{0, 0x10000}, {0x10000, 0x10000}, {0x20000, 40000}}, {},
+       {{4, 0, 0x10000, 0x10000}, {11, 0, 0x10000, 0x10000}, {13, 0, 40000, 0x10000}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,6 +289,12 @@ TEST_F(LathenTest, EachFailureEndsTheRunWithItsCode) {
        },
        {{39, 0, 0x10000, 0x10000}, {44, 0, 100, 0}}, loaded,
        [](const auto& s) { EXPECT_TRUE(s.nor.Programs().empty()); }},
+      {"checksum area of length 0 (word 13 = word 11)", false, small, std::nullopt, main, 0,
+       [](LathenTest& t) { t.Phone([](auto& s) { s.bbinfo[13] = 0x10000; }); }, {{24}}, loaded,
+       [](const auto& s) {
+         EXPECT_TRUE(s.nor.Erases().empty());
+         EXPECT_TRUE(s.nor.Programs().empty());
+       }},
       {"checksum area ending before it starts (word 13 below word 11)", false, small, std::nullopt, main, 0,
        [](LathenTest& t) { t.Phone([](auto& s) { s.bbinfo[13] = 0x8000; }); }, {{24}, {12}}, loaded,
        [](const auto& s) { EXPECT_TRUE(s.nor.Erases().empty()); }},
