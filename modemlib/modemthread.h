@@ -33,7 +33,8 @@ class CModemDlThread : public CNormalDlThread {
   ~CModemDlThread() override;
 
   // Before a start: the download options of the record. Resets the stop
-  // event, empties the status, product and MSM type texts and the progress.
+  // event, empties the status text and the progress; each operation's start
+  // forgets the phone of the one before.
   void SetParams(const DownloadParamArm9& param);
 
   // Stores the operation (and, for the NV backup and restore, its folder or

@@ -94,6 +94,11 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
     return static_cast<int>(download(args...));
   }
   void PluginLoadFailed();
+  // Before every run (also of every operation of the modem-side library),
+  // on the starting thread: the stop event reset, waiting allowed again,
+  // and everything learned about the previous phone forgotten, so a stopped
+  // row runs again and nothing of one phone passes to the next.
+  void BeforeStart() override;
   // Forgets everything learned about the previous phone.
   void ResetPhoneInfo();
 
