@@ -140,7 +140,7 @@ int CDownloadThread::MeidFlag() const {
 void CDownloadThread::BeforeStart() {
   plat::ResetEvent(stopEvent_);
   keepWaiting_ = 1;
-  ResetPhoneInfo();
+  if (ForgetsPhoneAtStart()) ResetPhoneInfo();
 }
 
 void CDownloadThread::ResetPhoneInfo() {
