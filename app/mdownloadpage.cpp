@@ -18,7 +18,6 @@
 #include "engine/common/inifile.h"
 #include "engine/common/registryvalues.h"
 #include "engine/worker/normaldlthread.h"
-#include "engine/worker/textutil.h"
 #include "platform/text.h"
 
 namespace {
@@ -34,8 +33,8 @@ std::vector<std::string> MsmTypeNames(const std::vector<std::string>& values) {
     std::string rest = value;
     while (!rest.empty()) {
       const std::size_t comma = rest.find(',');
-      names.push_back(Trim(std::string_view(rest).substr(0, comma)));
-      rest = comma == std::string::npos ? std::string() : Trim(std::string_view(rest).substr(comma + 1));
+      names.push_back(plat::Trim(std::string_view(rest).substr(0, comma)));
+      rest = comma == std::string::npos ? std::string() : plat::Trim(std::string_view(rest).substr(comma + 1));
     }
   }
   return names;

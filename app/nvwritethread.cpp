@@ -84,13 +84,15 @@ void CNVWriteThread::NvWriteThreadProc() {
       nv.ClearItems();
       nv.SetMEIDFlag(QueryMEIDSupport());
       incomplete_ = false;
-      // A backup that fails its check holds no items.
-      if (!nv.LoadBackup(job_.filePath)) {
+      // A backup that fails its check was changed after it was written:
+      // nothing of it, its identity line least of all, goes into the phone.
+      if (nv.LoadBackup(job_.filePath)) {
+        WriteItems(nv);
+        WriteIdentity(nv);
+      } else {
         AddLog("      Read NV items from backup file FAIL!!!");
         incomplete_ = true;
       }
-      WriteItems(nv);
-      WriteIdentity(nv);
       if (nv.GetMEIDNotSupported()) {
         AddLog("Phone is not support MEID! Write MEID FAIL!!!");
         incomplete_ = true;

@@ -21,7 +21,6 @@ constexpr const char kFolderBackupName[] = "/Backup.ovd";
 }  // namespace
 
 int CModemDlThread::ReadDevice() {
-  ResetPhoneInfo();
   if (!OpenPort(baud_, 0, 8, 0)) return 0;
   SendQcdmg();
   int result = IdentifyInDiagMode();
@@ -32,7 +31,6 @@ int CModemDlThread::ReadDevice() {
 int CModemDlThread::Download() {
   PostNotify(WM_DOWNLOADTHREAD_START);
   status_.Reset();
-  ResetPhoneInfo();
   downloadStart_ = std::time(nullptr);
   int result = 0;
   if (OpenPort(baud_, 0, 8, 0)) {
@@ -59,7 +57,6 @@ int CModemDlThread::BackupNVToFolder() {
     Error(ResText(342));
     return 0;
   }
-  ResetPhoneInfo();
   if (!OpenPort(baud_, 0, 8, 0)) return 0;
   // Values held from an earlier operation must not stand in for this
   // phone's: the item store keeps the first value of an id.
@@ -79,7 +76,6 @@ int CModemDlThread::RestoreNVFromFile() {
     Error(ResText(342));
     return 0;
   }
-  ResetPhoneInfo();
   if (!OpenPort(baud_, 0, 8, 0)) return 0;
   int result = 0;
   SendQcdmg();

@@ -33,7 +33,8 @@ class CModemDlThread : public CNormalDlThread {
   ~CModemDlThread() override;
 
   // Before a start: the download options of the record. Resets the stop
-  // event, empties the status, product and MSM type texts and the progress.
+  // event, empties the status text and the progress; each operation but the
+  // reboot into fastboot forgets at its start the phone of the one before.
   void SetParams(const DownloadParamArm9& param);
 
   // Stores the operation (and, for the NV backup and restore, its folder or
@@ -53,6 +54,7 @@ class CModemDlThread : public CNormalDlThread {
   int WaitForPhone() override;
   void OnFinished() override;
   int CheckImageGate() override;
+  bool ForgetsPhoneAtStart() const override { return operation_ != kEnterFastboot; }
 
   // The five operations.
   int ReadDevice();

@@ -22,7 +22,7 @@ bool DirectoryExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateDirectory(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0755) == 0; }
+bool CreatePrivateDirectory(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0700) == 0; }
 
 bool FlushFileToDisk(const std::string& path) {
   if (path.empty() || !SyncPath(path, O_RDONLY)) return false;

@@ -112,4 +112,14 @@ std::string DecodeText(std::string_view bytes) {
 
 bool EncodeCp936(std::string_view utf8, std::string& out) { return Convert("GBK", "UTF-8", utf8, out, false); }
 
+std::string Trim(std::string_view text) {
+  const char* blanks = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(blanks);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
 }  // namespace plat

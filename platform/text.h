@@ -19,6 +19,13 @@ std::vector<std::string> SplitTextLines(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view bytes);
 
+// The text without white space (blanks, tabs, line ends, vertical tabs and
+// form feeds) at either end.
+std::string Trim(std::string_view text);
+
+// True when part occurs in text; an empty part always does.
+bool Contains(std::string_view text, std::string_view part);
+
 // Text for display: UTF-8 kept, otherwise decoded from code page 936 (GBK);
 // bytes that decode in neither become U+FFFD.
 std::string DecodeText(std::string_view bytes);

@@ -187,18 +187,19 @@ TEST_F(NvRestoreRun, RestoresThatCannotWriteEverythingSayWhatFailed) {
        {"Change to offline mode...", Line(RfName(1), 20001, false), Line("ORVO_MODEL", 30002, false),
         Line("ESN/MEID", 0, false), "Wait the phone to restart...", "Write NV FAIL!"},
        {}},
-      {"a backup that fails its check writes only its identity",
+      {"a backup whose identity line was edited writes nothing",
        nullptr,
        twoItems,
        [](const std::string& file) {
          std::string bytes;
          testsupport::ReadFile(file, bytes);
-         bytes[bytes.find("20001 = ") + 8] = '9';
+         ASSERT_EQ(bytes.rfind("0 = 120,", 0), 0u);
+         bytes[4] = '9';
          std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
        },
-       {"Change to offline mode...", "      Read NV items from backup file FAIL!!!", Line("ESN/MEID", 0, true),
+       {"Change to offline mode...", "      Read NV items from backup file FAIL!!!",
         "Wait the phone to restart...", "Write NV FAIL!"},
-       {{0, 1}}},
+       {}},
       {"a backup without ESN or MEID",
        nullptr,
        {{20001, Data(1)}},
@@ -234,6 +235,7 @@ TEST_F(NvRestoreRun, RestoresThatCannotWriteEverythingSayWhatFailed) {
     for (const auto& [id, cell] : d.nv)
       if (cell.writes) writes[id] = cell.writes;
     EXPECT_EQ(writes, c.writes);
+    EXPECT_EQ(d.esn, phonesim::DiagState{}.esn) << "no case writes the phone's ESN";
     EXPECT_EQ(d.resets, 1);
     lock.unlock();
     sim->Stop();

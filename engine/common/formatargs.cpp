@@ -7,14 +7,21 @@ namespace {
 bool IsFlag(char c) { return std::strchr("-+ #0'", c) != nullptr; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The most digits a width or precision may have: enough for any text of the
+// program, and a format cannot make a text of gigabytes.
+constexpr size_t kMaxCountDigits = 3;
+
 // Reads a width or precision: digits, or '*' which takes an int argument.
-void SkipCount(std::string_view f, size_t& i, std::vector<std::string>& kinds) {
+// False for more digits than kMaxCountDigits.
+bool SkipCount(std::string_view f, size_t& i, std::vector<std::string>& kinds) {
   if (i < f.size() && f[i] == '*') {
     kinds.push_back("int");
     ++i;
-    return;
+    return true;
   }
+  const size_t first = i;
   while (i < f.size() && IsDigit(f[i])) ++i;
+  return i - first <= kMaxCountDigits;
 }
 
 }  // namespace
@@ -30,10 +37,10 @@ bool FormatArguments(std::string_view f, std::vector<std::string>& kinds) {
     while (probe < f.size() && IsDigit(f[probe])) ++probe;
     if (probe < f.size() && f[probe] == '$') return false;
     while (i < f.size() && IsFlag(f[i])) ++i;
-    SkipCount(f, i, kinds);
+    if (!SkipCount(f, i, kinds)) return false;
     if (i < f.size() && f[i] == '.') {
       ++i;
-      SkipCount(f, i, kinds);
+      if (!SkipCount(f, i, kinds)) return false;
     }
     std::string length;
     while (i < f.size() && std::strchr("hlLqjzt", f[i])) length += f[i++];

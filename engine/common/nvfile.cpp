@@ -72,8 +72,6 @@ std::string CheckLine(const std::string& value) {
   return std::string(kCheckTag) + value + ",Save time:" + when + "\r\n";
 }
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
 }  // namespace
 
 CNVFile::CNVFile() = default;
@@ -107,9 +105,9 @@ bool CNVFile::ParseStructLine(const std::string& line, std::string& name, NVItem
   size_t third = line.find(',', second + 1);
   std::string access = line.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
   for (char& c : access) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (Contains(access, "READWRITE") || Contains(access, "READ_WRITE")) def.access = 2;
-  else if (Contains(access, "READ")) def.access = 0;
-  else if (Contains(access, "WRITE")) def.access = 1;
+  if (plat::Contains(access, "READWRITE") || plat::Contains(access, "READ_WRITE")) def.access = 2;
+  else if (plat::Contains(access, "READ")) def.access = 0;
+  else if (plat::Contains(access, "WRITE")) def.access = 1;
   else return false;
 
   static const std::pair<const char*, int> kTypes[] = {
@@ -123,7 +121,7 @@ bool CNVFile::ParseStructLine(const std::string& line, std::string& name, NVItem
     if (comma == std::string::npos) break;
     std::string typeText = line.substr(open + 1, comma - open - 1);
     auto type = std::find_if(std::begin(kTypes), std::end(kTypes),
-                             [&](const auto& t) { return Contains(typeText, t.first); });
+                             [&](const auto& t) { return plat::Contains(typeText, t.first); });
     if (type == std::end(kTypes)) return false;
     size_t close = line.find('>', open);
     def.fieldTypes.push_back(type->second);
@@ -218,7 +216,7 @@ bool CNVFile::VerifyChecksum(const std::vector<std::string>& lines, size_t& chec
   CNVChainDigest digest;
   for (checkLine = 0; checkLine < lines.size(); ++checkLine) {
     const std::string& line = lines[checkLine];
-    if (!Contains(line, kCheckTag)) {
+    if (!plat::Contains(line, kCheckTag)) {
       digest.AddLine(line);
       continue;
     }
@@ -252,7 +250,7 @@ bool CNVFile::ReadEsnMeidFromBackup(const std::string& path, BYTE data[kNvItemSi
   std::vector<std::string> lines;
   if (!ReadBackupLines(path, Printf("Can't open the file %s.", path), lines)) return false;
   for (const std::string& line : lines) {
-    if (Contains(line, kCheckTag)) break;  // nothing behind the check line belongs to the backup
+    if (plat::Contains(line, kCheckTag)) break;  // nothing behind the check line belongs to the backup
     WORD lineId = 0;
     BYTE lineData[kNvItemSize];
     if (!ParseItemLine(line, lineId, lineData) || (lineId != kNvItemEsn && lineId != kNvItemMeid)) continue;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace {
 
 std::vector<std::string> ReadList(const CIniFile& ini, const cfg::IntKey& size, const char* prefix) {
@@ -15,8 +17,6 @@ std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ int MatchInstanceId(const std::string& instanceId, const std::vector<std::string
 bool IsMakerPort(const std::string& portName, const std::vector<std::string>& friendlyNames) {
   const std::string mark = "(" + portName + ")";
   for (const std::string& name : friendlyNames) {
-    if (Contains(name, mark.c_str())) return Contains(name, "ORVO") || Contains(name, "orvo");
+    if (plat::Contains(name, mark)) return plat::Contains(name, "ORVO") || plat::Contains(name, "orvo");
   }
   return false;
 }
@@ -62,8 +62,8 @@ std::vector<DownloadPort> SelectDownloadPorts(const std::vector<DeviceInfo>& por
     std::string type = usb >= 0 && static_cast<size_t>(usb) < filter.usbTypes.size()
                            ? filter.usbTypes[static_cast<size_t>(usb)]
                            : std::string("UART");
-    bool keep = portType == 1   ? Contains(type, "UART")
-                : portType == 2 ? Contains(type, "USB")
+    bool keep = portType == 1   ? plat::Contains(type, "UART")
+                : portType == 2 ? plat::Contains(type, "USB")
                 : portType == 3 ? IsMakerPort(port.name, friendlyNames)
                                 : true;
     if (!keep || type.empty()) continue;

@@ -96,6 +96,9 @@ TEST(FormatArguments, KindsAndRefusals) {
       {"%-5.2ld %lld %hd %c", true, {"lint", "llint", "int", "int"}},
       {"%*d %.*s", true, {"int", "int", "int", "str"}},
       {"(%fM) %Lg %p", true, {"double", "Ldouble", "ptr"}},
+      {"%999d %-0.999s", true, {"int", "str"}},
+      {"ROM %999999999f M", false, {}},  // a text of a gigabyte
+      {"%.1000s", false, {}},
       {"%n", false, {}},
       {"%1$s", false, {}},
       {"ends in %", false, {}},
@@ -137,6 +140,7 @@ TEST_F(ResString, FileThenBuiltinThenEmpty) {
       "165;;;RAM fail %s\n"             // would read a string where a number was passed
       "174;;;app %x %x %n\n"
       "176;;;100%\n"                    // the built-in text is no format: taken as it is
+      "331;;;ROM %999999999f M\n"        // a width that would build a gigabyte
       "342;;;Folder missing %s\n"       // no built-in text to compare with
       "600;;;extra\n");
   EXPECT_EQ(GetResString(157), "Telefon gefunden!");
@@ -145,6 +149,7 @@ TEST_F(ResString, FileThenBuiltinThenEmpty) {
   EXPECT_EQ(GetResString(165), "Download ram fail!(0x%x/0x%x)");
   EXPECT_EQ(GetResString(174), "Downloading app(0x%x/0x%x)...");
   EXPECT_EQ(GetResString(176), "100%");
+  EXPECT_EQ(GetResString(331), "The rom space(%fM) is not enough to download the file!");
   EXPECT_EQ(GetResString(342), "Folder missing %s");
   EXPECT_EQ(GetResString(600), "extra");
   EXPECT_EQ(GetResString(601), "");
@@ -169,6 +174,7 @@ TEST_F(ResString, ShippedLanguageFileLeavesTheBuiltinTexts) {
   plat::SetAppDirForTesting("");  // the program folder of the build
   DestroyLangTable();
   for (int id : {155, 157, 164, 209, 512}) EXPECT_EQ(GetResString(id), FindBuiltinString(id)) << id;
+  EXPECT_EQ(GetResString(0), "") << "a comment line read as a text";
 }
 
 TEST_F(ResString, WithoutBuiltinTableOnlyTheFileAnswers) {

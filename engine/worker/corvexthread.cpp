@@ -57,11 +57,6 @@ CCorvexThread::~CCorvexThread() = default;
 
 void CCorvexThread::SetFolder(const std::string& folder) { folder_ = folder; }
 
-void CCorvexThread::BeforeStart() {
-  plat::ResetEvent(stopEvent_);
-  keepWaiting_ = 1;
-}
-
 void CCorvexThread::Run() {
   PostNotify(WM_DOWNLOADTHREAD_START);
   BeginRun();
@@ -83,9 +78,8 @@ void CCorvexThread::BeginRun() {
   imageKind_ = kUnknownImage;
   IncrementSaveDownloadCount();
   keepWaiting_ = 1;
-  // Nothing of the previous run's phone or image kind passes to this one.
+  // Nothing of the previous run's image kind passes to this one.
   dlType_ = portType_;
-  ResetPhoneInfo();
 }
 
 void CCorvexThread::EndRun() { DecrementSaveDownloadCount(); }

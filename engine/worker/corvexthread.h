@@ -26,8 +26,6 @@ class CCorvexThread : public CDownloadThread {
   void SetFolder(const std::string& folder);
 
  protected:
-  // A stopped worker can be started again.
-  void BeforeStart() override;
   void Run() override;
   void CalcTotal() override;
 

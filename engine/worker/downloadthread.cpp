@@ -137,6 +137,12 @@ int CDownloadThread::MeidFlag() const {
   return meidFlag_;
 }
 
+void CDownloadThread::BeforeStart() {
+  plat::ResetEvent(stopEvent_);
+  keepWaiting_ = 1;
+  if (ForgetsPhoneAtStart()) ResetPhoneInfo();
+}
+
 void CDownloadThread::ResetPhoneInfo() {
   {
     std::lock_guard<CLock> guard(lock_);
@@ -144,12 +150,22 @@ void CDownloadThread::ResetPhoneInfo() {
     std::memset(meid_, 0, sizeof meid_);
     meidFlag_ = 0;
     swVersion_.clear();
+    productName_.clear();
+    flashType_.clear();
   }
+  msmType_.clear();
   buildText_.clear();
   chipCode_.clear();
   nvItem20060_.clear();
   iso_ = ISOPARTITIONINFO_S_TYPE{};
   fileVersion_.Clear();
+  foundInDiag_ = 0;
+  alreadyInDownloader_ = 0;
+  alternatePing_ = 0;
+  meidNotSupported_ = 0;
+  // The flash kind stays: a normal run picks an MSM6500 phone's RAM loader
+  // before it reads the boot block, by the flash kind of the row's last
+  // phone.
 }
 
 // --- messages ---

@@ -94,6 +94,15 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
     return static_cast<int>(download(args...));
   }
   void PluginLoadFailed();
+  // Before every run (also of every operation of the modem-side library),
+  // on the starting thread: the stop event reset, waiting allowed again,
+  // and everything learned about the previous phone forgotten, so a stopped
+  // row runs again and nothing of one phone passes to the next.
+  void BeforeStart() override;
+  // Whether the run about to start forgets the phone before it; only the
+  // modem-side library's reboot into fastboot, which learns nothing and
+  // serves the phone of the operation before it, keeps what that learned.
+  virtual bool ForgetsPhoneAtStart() const { return true; }
   // Forgets everything learned about the previous phone.
   void ResetPhoneInfo();
 

@@ -12,6 +12,7 @@
 #include "engine/worker/restext.h"
 #include "engine/worker/retrysteps.h"
 #include "engine/worker/textutil.h"
+#include "platform/text.h"
 #include "protocol/dlcmd.h"
 
 namespace {
@@ -232,11 +233,11 @@ std::string CDownloadThread::SelectMsmType(const std::string& list) const {
 std::string PickMsmType(const std::string& list, const std::string& searchText) {
   if (list.find(',') == std::string::npos) return list;
   std::size_t at = list.find(',');
-  std::string choice = Trim(std::string_view(list).substr(0, at));
+  std::string choice = plat::Trim(std::string_view(list).substr(0, at));
   if (searchText.empty()) return choice;
   while (at != std::string::npos) {
     std::size_t next = list.find(',', at + 1);
-    std::string entry = Trim(std::string_view(list).substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+    std::string entry = plat::Trim(std::string_view(list).substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
     if (entry.size() == 7 && searchText.find(entry.substr(3)) != std::string::npos) return entry;
     at = next;
   }

@@ -10,13 +10,7 @@
 #include "engine/worker/normaldlthread.h"
 #include "engine/worker/ramsearch.h"
 #include "engine/worker/restext.h"
-#include "engine/worker/textutil.h"
-
-namespace {
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-}  // namespace
+#include "platform/text.h"
 
 int CNormalDlThread::ImageGate() { return FindLoaderFiles() && CheckImageGate(); }
 
@@ -36,7 +30,7 @@ int CNormalDlThread::FindMultiRamFile() {
   std::size_t at = 0;
   while (at <= list.size()) {
     std::size_t comma = list.find(',', at);
-    std::string name = Trim(std::string_view(list).substr(at, comma == std::string::npos ? std::string::npos : comma - at)) + ".hex";
+    std::string name = plat::Trim(std::string_view(list).substr(at, comma == std::string::npos ? std::string::npos : comma - at)) + ".hex";
     if (FileExists(params_.mulPath + name)) {
       params_.ramPath = name;
       break;
@@ -69,7 +63,7 @@ int CNormalDlThread::FindBootFile() {
   }
   const std::string folder = GetAppDir() + "Boot";
   for (const std::string& name : FolderFiles(folder, ".bin")) {
-    if (Contains(FileTitle(name), msmType_)) {
+    if (plat::Contains(FileTitle(name), msmType_)) {
       params_.bootPath = folder + "/" + name;
       break;
     }
@@ -123,7 +117,7 @@ int CNormalDlThread::CheckModelMatch() {
   const std::string& path = params_.appPath;
   std::size_t slash = path.find_last_of("/\\");
   std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (Contains(fileName, product)) return 1;
+  if (plat::Contains(fileName, product)) return 1;
   Error(ResText(208));
   return 0;
 }

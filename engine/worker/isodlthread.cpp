@@ -35,17 +35,9 @@ void CISODLThread::SetISOFile(const std::string& path) {
   isoJob_ = true;
 }
 
-void CISODLThread::BeforeStart() {
-  plat::ResetEvent(stopEvent_);
-  keepWaiting_ = 1;
-}
-
 void CISODLThread::Run() {
   PostNotify(WM_DOWNLOADTHREAD_START);
   status_.Reset();
-  // Nothing of the previous phone, least of all its ISO area, may pass to
-  // this one.
-  ResetPhoneInfo();
   if (OpenPort(baud_, 0, 8, 0)) {
     if (Detect() && FindRamFile() && CheckIsoSpace() && SwitchToDownload() && RunIsoDownload()) OnFinished();
   }

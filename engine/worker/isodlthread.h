@@ -27,8 +27,6 @@ class CISODLThread : public CDownloadThread {
   void SetISOFile(const std::string& path);
 
  protected:
-  // A stopped worker can be started again.
-  void BeforeStart() override;
   void Run() override;
   void CalcTotal() override;
   // Diagnostic mode only, and the phone must report an ISO area.

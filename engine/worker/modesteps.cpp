@@ -5,7 +5,7 @@
 #include "engine/common/inifile.h"
 #include "engine/worker/downloadthread.h"
 #include "engine/worker/restext.h"
-#include "engine/worker/textutil.h"
+#include "platform/text.h"
 #include "platform/timing.h"
 #include "protocol/dlcmd.h"
 
@@ -95,5 +95,5 @@ int CDownloadThread::RereadPhoneInfo() {
 
 bool CDownloadThread::ReadTrustMode() const {
   if (!ini_) return false;
-  return Trim(ini_->ReadString(cfg::kTrustMode, msmType_, cfg::kTrustModeDefault)) == "1";
+  return plat::Trim(ini_->ReadString(cfg::kTrustMode, msmType_, cfg::kTrustModeDefault)) == "1";
 }

@@ -28,8 +28,6 @@ void CNormalDlThread::SetParams(const DownloadParam& params) {
   params_.trusted = params.trusted;
   plat::ResetEvent(stopEvent_);
   SetStatusText(std::string());
-  SetProductName(std::string());
-  msmType_.clear();
   progress_.Clear();
   baud_ = params.baud;
   dlType_ = params.dlType;
@@ -41,8 +39,6 @@ void CNormalDlThread::SetDefaultMsmSource(std::shared_ptr<IDefaultMsmSource> sou
 
 void CNormalDlThread::Run() {
   keepWaiting_ = 1;
-  // Nothing of the previous phone may pass to this one.
-  ResetPhoneInfo();
   PostNotify(WM_DOWNLOADTHREAD_START);
   status_.Reset();
   if (OpenPort(baud_, 0, 8, 0)) {

@@ -25,8 +25,8 @@ class CNormalDlThread : public CDownloadThread {
   ~CNormalDlThread() override;
 
   // Before Start, from the user-interface thread: the run's parameters.
-  // Also resets the stop event and empties the status, product and MSM
-  // type texts and the progress.
+  // Also resets the stop event and empties the status text and the
+  // progress (Start forgets the previous phone).
   void SetParams(const DownloadParam& params);
   // Only the Multi-Download page's workers ask their page for its Default
   // MSM choice, for a multi-image run whose phone reports no chip code.

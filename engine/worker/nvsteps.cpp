@@ -23,7 +23,7 @@ constexpr int kFolderTries = 2;
 
 bool MakeFolder(const std::string& path, HANDLE stop) {
   for (int i = 0; i < kFolderTries; ++i) {
-    if (plat::DirectoryExists(path) || plat::CreateDirectory(path)) return true;
+    if (plat::DirectoryExists(path) || plat::CreatePrivateDirectory(path)) return true;
     plat::Sleep(100, stop);
   }
   return plat::DirectoryExists(path);
@@ -116,10 +116,11 @@ int CDownloadThread::SaveBackupFile() {
   BackupPlace place = MakeBackupPlace(GetAppDir(), GetProductName(), GetESNMEID(), portName_, local);
   for (const std::string& folder : place.folders) MakeFolder(folder, stopEvent_);
   backupPath_ = place.file;
-  if (!nvFile_->SaveBackup(backupPath_)) return 0;
-  // The phone is switched and flashed next: the backup must be on the disk
-  // before that.
-  return plat::FlushFileToDisk(backupPath_) ? 1 : 0;
+  // The phone is switched and flashed next: the backup must be whole and on
+  // the disk before that, or the run ends here.
+  if (nvFile_->SaveBackup(backupPath_) && plat::FlushFileToDisk(backupPath_)) return 1;
+  Error(ResFormat(215, backupPath_.substr(backupPath_.rfind('/') + 1).c_str()));
+  return 0;
 }
 
 int CDownloadThread::RestoreNV() {
@@ -169,8 +170,11 @@ int CDownloadThread::RestoreSteps() {
 int CDownloadThread::RestoreNVItems() {
   std::vector<WORD> ids;
   std::vector<std::string> names;
-  nvFile_->GetBackupItems(ids, names);
+  // Each item adds the share it added in the backup: the total over every
+  // defined item, however many of them the backup holds.
+  nvFile_->GetDefinedItems(ids, names);
   const double share = NvItemShare(ids.size());
+  nvFile_->GetBackupItems(ids, names);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     NV_S_TYPE packet{};
     packet.item = ids[i];

@@ -7,12 +7,7 @@
 
 #include "engine/common/appfolder.h"
 #include "engine/worker/textutil.h"
-
-namespace {
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-}  // namespace
+#include "platform/text.h"
 
 std::vector<std::string> FolderFiles(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> names;
@@ -34,8 +29,8 @@ std::string FindProgramRamLoader(const std::string& msmType, const std::string& 
   const std::string folder = GetAppDir() + "Ram";
   for (const std::string& name : FolderFiles(folder, "")) {
     const std::string title = FileTitle(name);
-    if (!Contains(title, msmType) || !Contains(title, portType)) continue;
-    if (msmType == "MSM6500" && Contains(title, "NOR") != (flashKind == 1)) continue;
+    if (!plat::Contains(title, msmType) || !plat::Contains(title, portType)) continue;
+    if (msmType == "MSM6500" && plat::Contains(title, "NOR") != (flashKind == 1)) continue;
     return folder + "/" + name;
   }
   return {};

@@ -5,7 +5,5 @@
 #include <string_view>
 
 bool EqualNoCase(std::string_view a, std::string_view b);
-// Without blanks, tabs and line ends at either end.
-std::string Trim(std::string_view text);
 // The text of at most length bytes, up to its first NUL.
 std::string FixedText(const char* bytes, std::size_t length);

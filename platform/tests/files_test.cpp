@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "testing/support/tempdir.h"
 
 namespace {
@@ -10,11 +12,14 @@ TEST(Files, FoldersAreCreatedOneLevelAtATime) {
   testsupport::TempDir dir;
   EXPECT_TRUE(plat::DirectoryExists(dir.Path()));
   EXPECT_FALSE(plat::DirectoryExists(dir / "a"));
-  EXPECT_FALSE(plat::CreateDirectory(dir / "a/b"));  // parent missing
-  EXPECT_TRUE(plat::CreateDirectory(dir / "a"));
-  EXPECT_FALSE(plat::CreateDirectory(dir / "a"));  // already there
-  EXPECT_TRUE(plat::CreateDirectory(dir / "a/b"));
+  EXPECT_FALSE(plat::CreatePrivateDirectory(dir / "a/b"));  // parent missing
+  EXPECT_TRUE(plat::CreatePrivateDirectory(dir / "a"));
+  EXPECT_FALSE(plat::CreatePrivateDirectory(dir / "a"));  // already there
+  EXPECT_TRUE(plat::CreatePrivateDirectory(dir / "a/b"));
   EXPECT_TRUE(plat::DirectoryExists(dir / "a/b"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "a/b").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u) << "for its owner only";
   // A file is not a folder.
   std::string file = dir.Write("f.txt", "x");
   EXPECT_FALSE(plat::DirectoryExists(file));

@@ -1,9 +1,15 @@
-// Runs that end early: no phone on the port, and a plug-in missing from the
-// program folder.
+// Runs that end early: no phone on the port, a plug-in missing from the
+// program folder, a restore that fails; and what such a run leaves to the
+// next run of its row.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
+#include "engine/common/nvfile.h"
 #include "platform/porttable.h"
 #include "run_fixture.h"
+#include "testing/phonesim/diag_side.h"
 #include "testing/support/pty.h"
 
 namespace workertest {
@@ -91,6 +97,63 @@ TEST_F(FailedRuns, ANewRunStartsWithoutThePreviousPhonesIdentity) {
             (Lines{"GETESNMEID:0x0000BBBB", "GETVERSION:VX100A07", "GETTYPE:B200"}));
   EXPECT_EQ(first.worker->GetESNMEID(), "0x0000BBBB");
   (void)second;
+}
+
+// The standard diagnostic side, doing something once when the phone first
+// restarts (while it is away, before the host can reach it again).
+class OnFirstRestart : public phonesim::DiagSide {
+ public:
+  explicit OnFirstRestart(std::function<void()> hook) : hook_(std::move(hook)) {}
+  void OnRestart(phonesim::PhoneModel& model) override {
+    phonesim::DiagSide::OnRestart(model);
+    if (hook_) std::exchange(hook_, nullptr)();
+  }
+
+ private:
+  std::function<void()> hook_;
+};
+
+// A run that fails after it loaded its backup leaves nothing of that phone
+// to the row's next run: its backup held an MEID the phone does not take,
+// and the next phone, run without NV options, succeeds plainly.
+TEST_F(FailedRuns, ARunThatFailsAfterLoadingItsBackupLeavesNoMeidVerdictBehind) {
+  LinkPlugins({"Lathen"});
+  // While the phone restarts after the flash, its backup is replaced by one
+  // that holds an MEID.
+  auto backupWithMeid = [this] {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(appDir / "Backup")) {
+      if (!e.is_regular_file()) continue;
+      CNVFile nv;
+      nv.SetItem(1943, Cell(0xA1000012345678).data.data());
+      nv.SetItem(20001, Cell(0x1101).data.data());
+      EXPECT_TRUE(nv.SaveBackup(e.path().string()));
+    }
+  };
+  Bench& b = AddPhone(
+      7, Mode::Diag,
+      [](phonesim::PhoneModel& m) {
+        Phone(47, 0, 0x1100, "X100")(m);
+        m.diag.meidFeature = false;
+        m.diag.nv.erase(1943);
+        m.diag.nv[20001].writeStatus = phonesim::kNvReadOnly;
+      },
+      50, true, std::make_shared<OnFirstRestart>(backupWithMeid));
+  NvParam nv;
+  nv.backupESN = 1;
+  nv.backupRF = 1;
+  MakeWorker(b, "COM7", Params(File("main.bin", Pattern(1000, 9)), ""), nv);
+  RunToEnd(b);
+  Lines lines = b.log->Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"ERROR:Restore RF_CAL_VERSION(20001) fail!", "END"}));
+
+  b.log->Clear();
+  b.Normal().SetNVOptions(NvParam{});
+  b.Normal().SetParams(Params(File("main.bin", Pattern(1000, 9)), ""));
+  RunToEnd(b);
+  lines = b.log->Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));
 }
 
 }  // namespace

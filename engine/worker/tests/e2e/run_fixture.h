@@ -120,9 +120,10 @@ class RunFixture : public ::testing::Test {
     }
   }
 
-  // A phone on COMn; change sets it up before it starts.
+  // A phone on COMn; change sets it up before it starts; diag, when given,
+  // serves its diagnostic mode in place of the standard side.
   Bench& AddPhone(int com, phonesim::Mode mode, const std::function<void(phonesim::PhoneModel&)>& change = nullptr,
-                  int restartAwayMs = 50, bool hangUp = true) {
+                  int restartAwayMs = 50, bool hangUp = true, std::shared_ptr<phonesim::Side> diag = nullptr) {
     phonesim::PhoneSim::Options o;
     o.portDir = ports.Path();
     o.comName = "COM" + std::to_string(com);
@@ -132,6 +133,7 @@ class RunFixture : public ::testing::Test {
     Bench& b = benches.emplace_back();
     b.sim = std::make_unique<phonesim::PhoneSim>(o);
     phonesim::MakeStandardPhone(*b.sim);
+    if (diag) b.sim->Serve(phonesim::Mode::Diag, std::move(diag));
     if (change) {
       auto lock = b.sim->Lock();
       change(b.sim->Model());

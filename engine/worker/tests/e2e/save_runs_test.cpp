@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 #include "engine/common/savedlcount.h"
 #include "engine/worker/corvexthread.h"
@@ -222,6 +224,42 @@ TEST_F(SaveRuns, TheRunningCountIsTwoWhileTwoRunAndZeroAfterwards) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));
   EXPECT_EQ(GetSaveDownloadCount(), 0);
+}
+
+// The row's next phone, whose product cannot be read, is backed up under
+// OTHER, not under the product of the phone before it.
+TEST_F(SaveRuns, APhoneWithoutAProductIsNotBackedUpUnderThePreviousPhonesProduct) {
+  LinkPlugins({"Corvex"});
+  const std::string set = NorSet("nor", Pattern(1000, 18));
+  Bench& first = AddPhone(7, Mode::Diag, NorPhone(0xA1000000000001, 0x1100));
+  MakeSaveWorker(first, "COM7", set);
+  RunToEnd(first);
+  Lines lines = first.log->Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));
+  first.sim->Stop();
+
+  Bench& second = AddPhone(7, Mode::Diag, NorPhone(0xA1000000000002, 0x2200));
+  phonesim::Fault noBuildId;
+  noBuildId.code = 0x7C;
+  noBuildId.times = 0;
+  noBuildId.kind = phonesim::FaultKind::ErrorReply;
+  noBuildId.reply = {0x13, 0x7C};
+  second.sim->AddFault(noBuildId);
+  first.log->Clear();
+  RunToEnd(first);
+  lines = first.log->Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));
+
+  std::map<std::string, std::string> folders;  // MEID -> folder under Backup
+  for (const auto& e : std::filesystem::recursive_directory_iterator(appDir / "Backup")) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = e.path().filename().string();
+    folders[name.substr(0, name.find('_'))] =
+        std::filesystem::relative(e.path().parent_path().parent_path(), appDir / "Backup").string();
+  }
+  EXPECT_EQ(folders, (std::map<std::string, std::string>{{"a1000000000001", "X100"}, {"a1000000000002", "OTHER"}}));
 }
 
 }  // namespace

@@ -25,8 +25,11 @@ class IsoSteps : public CISODLThread {
   const std::string& DlType() const { return dlType_; }
   const ISOPARTITIONINFO_S_TYPE& Area() const { return iso_; }
   double Planned() const { return progress_.Total(); }
-  // A whole run, on the caller's thread.
-  void RunHere() { CISODLThread::Run(); }
+  // A whole run as Start begins it, on the caller's thread.
+  void RunHere() {
+    BeforeStart();
+    CISODLThread::Run();
+  }
 
  protected:
   void Run() override {}

@@ -2,6 +2,12 @@
 // phone's diagnostic side.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -107,6 +113,14 @@ TEST_F(NvSteps, BackupOfAPhoneWithoutProductGoesUnderOther) {
   EXPECT_EQ(files[0].rfind("Backup/OTHER/", 0), 0u) << files[0];
   EXPECT_NE(files[0].find("/0x0012ABCD_COM7_"), std::string::npos) << files[0];
   EXPECT_EQ(appDir.Path() + "/" + files[0], worker->BackupPath());
+  // The file names show the phone's identity: the folders made for them are
+  // their owner's only.
+  const std::filesystem::path dateFolder = std::filesystem::path(worker->BackupPath()).parent_path();
+  for (const auto& folder : {dateFolder.parent_path(), dateFolder}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+  }
   auto items = BackupItems(worker->BackupPath());
   EXPECT_EQ(items, (std::map<WORD, std::vector<BYTE>>{{0, Value(0x0012ABCD)}, {20001, Value(0x1111)},
                                                       {20002, Value(0x2222)}}));
@@ -141,6 +155,44 @@ TEST_F(NvSteps, AnItemReadIsTriedUpToThreeTimes) {
   }
 }
 
+// Runs body on this thread without root's right to pass over file
+// permissions, so that a folder without read permission cannot be opened,
+// not even by root.
+template <class Body>
+void WithoutPermissionOverride(Body body) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct held[2] = {};
+  ASSERT_EQ(::syscall(SYS_capget, &header, held), 0);
+  __user_cap_data_struct dropped[2] = {held[0], held[1]};
+  dropped[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+  ASSERT_EQ(::syscall(SYS_capset, &header, dropped), 0);
+  body();
+  EXPECT_EQ(::syscall(SYS_capset, &header, held), 0);
+}
+
+// The backup file is written, but its folder cannot be opened to put its
+// name on the disk: the phone must not be flashed, and the run says why.
+TEST_F(NvSteps, ABackupThatCannotBeFlushedFailsWithItsText) {
+  std::vector<std::string> dates;
+  for (std::time_t t : {std::time(nullptr), std::time(nullptr) + 86400}) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y_%m_%d", &local);
+    dates.push_back(appDir.MakeDir(std::string("Backup/OTHER/") + date));
+    ASSERT_EQ(::chmod(dates.back().c_str(), 0300), 0);  // no listing, no sync
+  }
+  Options(1, 0, 0);
+  WithoutPermissionOverride([&] { EXPECT_EQ(worker->BackupNV(), 0); });
+  for (const std::string& d : dates) ::chmod(d.c_str(), 0700);
+  const Lines lines = log.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3), (Lines{"WAIT", "STATUS:Backupping NV(NV_ESN)...", "CONTINUE"}));
+  EXPECT_EQ(lines[3].rfind("ERROR:Backup NV(0x0012ABCD_COM7_", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[3].substr(lines[3].size() - 11), ".qnv) fail!") << lines[3];
+  EXPECT_TRUE(std::filesystem::exists(worker->BackupPath()));
+}
+
 TEST_F(NvSteps, AProductNameFromThePhoneIsMadeSafeForTheFolder) {
   worker->SetProduct("../../etc");
   Options(0, 0, 1);
@@ -172,6 +224,10 @@ TEST_F(NvSteps, AnEsnThatCannotBeReadIsNotKept) {
 TEST_F(NvSteps, RestoreWaitsForThePhoneAndWritesTheItemsBack) {
   Options(1, 1, 1);
   ASSERT_EQ(worker->BackupNV(), 1);
+  // Five items are defined, the backup holds four (the phone has no MEID):
+  // each adds the share it added in the backup, 0.35 / 5.
+  EXPECT_NEAR(worker->Done(), 0.35, 1e-12);
+  const double backedUp = worker->Done();
   {
     // The download wiped the items and the ESN.
     auto lock = sim->Lock();
@@ -187,6 +243,7 @@ TEST_F(NvSteps, RestoreWaitsForThePhoneAndWritesTheItemsBack) {
                    "STATUS:Restoring NV(RF_CAL_VERSION)...", "STATUS:Restoring NV(RF_TX_GAIN)...",
                    "STATUS:Restoring NV(RF_RX_OFFSET)...", "STATUS:Restoring NV(ORVO_PRODUCT_FLAG)...",
                    "STATUS:Wait the phone to restart..."}));
+  EXPECT_NEAR(worker->Done() - backedUp, 4 * 0.35 / 5, 1e-12);
   // 500 before the probe, 1000 after it; offline; SPC accepted; reset; reopen.
   EXPECT_EQ(clock.Pauses(), (Pauses{500, 1000, 200, 100, 1000, 10, 1000, 7000}));
   auto lock = sim->Lock();

@@ -67,6 +67,7 @@ class StepWorker : public CNormalDlThread {
   const std::string& BackupPath() const { return backupPath_; }
   int AlreadyInDownloader() const { return alreadyInDownloader_; }
   double Planned() const { return progress_.Total(); }
+  double Done() const { return progress_.Done(); }
 
   void SetFoundInDiag(bool found) { foundInDiag_ = found ? 1 : 0; }
   void SetMsmType(const std::string& name) { msmType_ = name; }
