@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fastboot/log.h"
+
 namespace quarrin {
 namespace {
 
@@ -24,8 +26,7 @@ bool HandleGone(int error) { return error == EBADF || error == ENODEV; }
 }  // namespace
 
 DWORD WriteTimeout(std::uint64_t length) {
-  constexpr std::uint64_t kLongest = 0xFFFFFFFEu;  // 0xFFFFFFFF would mean "no limit"
-  if (length > (kLongest - 500) / 8) return static_cast<DWORD>(kLongest);
+  if (length > (kSilenceLimitMs - 500) / 8) return kSilenceLimitMs;
   return static_cast<DWORD>(500 + 8 * length);
 }
 
@@ -81,6 +82,10 @@ std::int64_t UsbWrite(UsbHandle& usb, const void* data, std::uint64_t length) {
     auto chunk = static_cast<unsigned long>(remaining < kWriteChunk ? remaining : kWriteChunk);
     unsigned long written = 0;
     if (!AdbWriteEndpointSync(usb.adbWritePipe, p + total, chunk, &written, timeout)) {
+      if (errno == ETIMEDOUT) {
+        KeepErrno keep;
+        Log(kLogError, "write timed out: the device took no data for %lu ms", static_cast<unsigned long>(timeout));
+      }
       if (HandleGone(errno)) {
         KeepErrno keep;
         UsbCleanup(usb);

@@ -38,14 +38,14 @@ constexpr unsigned kStatusSize = 64;
 constexpr DWORD kReadTimeoutMs = 1012;
 // A device that stays silent this long in all is given up on: long erases and
 // flashes stay well inside it, a device that never answers does not hang the
-// caller.
+// caller. No single write waits longer either.
 constexpr DWORD kSilenceLimitMs = 10 * 60 * 1000;
 constexpr int kMaxSilentReads = static_cast<int>((kSilenceLimitMs + kReadTimeoutMs - 1) / kReadTimeoutMs);
 // Writes go out in transfers of at most this size.
 constexpr std::uint64_t kWriteChunk = 4096;
 
 // The time-out of every transfer of one write: 500 ms plus 8 ms per byte of
-// the whole write, kept within what a time-out can hold.
+// the whole write, at most kSilenceLimitMs.
 DWORD WriteTimeout(std::uint64_t length);
 
 // Opens an interface and its pipes; null (with errno kept) on failure.
@@ -60,7 +60,8 @@ struct UsbCloser {
 };
 using UsbDevice = std::unique_ptr<UsbHandle, UsbCloser>;
 
-// Writes all bytes in chunks; the length, or -1.
+// Writes all bytes in chunks; the length, or -1. A transfer that the device
+// does not take within its time-out is logged and fails the write.
 std::int64_t UsbWrite(UsbHandle& usb, const void* data, std::uint64_t length);
 // Reads one status of at most kStatusSize bytes, reading again while the
 // device stays silent, up to kMaxSilentReads reads; the count, or -1.

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <vector>
+
+#include "platform/pollwait.h"
 
 namespace plat {
 namespace {
@@ -77,26 +78,16 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* events, DWORD millisecon
     fds.push_back({e->PollFd(), POLLIN, 0});
     held.push_back(std::move(e));
   }
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const Deadline deadline = DeadlineAfter(milliseconds);
   for (;;) {
-    int timeout = -1;
-    if (milliseconds != INFINITE) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      timeout = left > 0 ? static_cast<int>(left) : 0;
-    }
     for (auto& p : fds) p.revents = 0;
-    int n = ::poll(fds.data(), fds.size(), timeout);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return WAIT_FAILED;
-    }
+    int n = PollUntil(fds.data(), fds.size(), deadline);
+    if (n < 0) return WAIT_FAILED;
+    if (n == 0) return WAIT_TIMEOUT;
     for (DWORD i = 0; i < count; ++i) {
       if (fds[i].revents & POLLIN) return WAIT_OBJECT_0 + i;
       if (fds[i].revents & (POLLERR | POLLNVAL)) return WAIT_FAILED;
     }
-    if (n == 0 && timeout == 0) return WAIT_TIMEOUT;
-    if (n == 0 && milliseconds != INFINITE && Clock::now() >= deadline) return WAIT_TIMEOUT;
   }
 }
 

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
 #include "platform/event.h"
+#include "platform/pollwait.h"
 #include "platform/porttable.h"
 #include "platform/timing.h"
 
@@ -35,34 +35,20 @@ int FdOf(HANDLE h, std::shared_ptr<HandleObject>& hold) {
   return hold ? hold->PollFd() : -1;
 }
 
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Polls the port for the given events and the stop event for scaledMs (an
-// already scaled time-out).
-IoResult PollPort(int fd, short events, HANDLE stop, DWORD scaledMs) {
+// Polls the port for the given events and the stop event until the deadline.
+IoResult PollPort(int fd, short events, HANDLE stop, const Deadline& deadline) {
   std::shared_ptr<HandleObject> stopHold =
       IsNullHandle(stop) ? nullptr : FromHandle(stop, HandleKind::Event);
   if (!IsNullHandle(stop) && !stopHold) return IoResult::Failed;  // not a live event
-  const DWORD scaled = scaledMs;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(scaled);
   for (;;) {
     pollfd p[2] = {{stopHold ? stopHold->PollFd() : -1, POLLIN, 0}, {fd, events, 0}};
-    int timeout = scaled == INFINITE ? -1 : MsLeft(deadline);
-    int n = ::poll(p, 2, timeout);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return IoResult::Failed;
-    }
+    int n = PollUntil(p, 2, deadline);
+    if (n < 0) return IoResult::Failed;
     if (p[0].revents & POLLIN) return IoResult::Stopped;
     if (p[1].revents & (POLLERR | POLLNVAL)) return IoResult::Failed;
     if (p[1].revents & events) return IoResult::Ok;
     if (p[1].revents & POLLHUP) return IoResult::Failed;
-    if (n == 0 && timeout == 0) return IoResult::Timeout;
+    if (n == 0) return IoResult::Timeout;
   }
 }
 
@@ -165,12 +151,12 @@ BOOL FlushPort(HANDLE port) {
   if (fd < 0) return FALSE;
   // Wait for the output queue to drain, bounded: a peer that never reads
   // must not hold the caller.
-  const auto deadline = Clock::now() + std::chrono::milliseconds(IoTimeout(3000));
+  const Deadline deadline = DeadlineAfter(IoTimeout(3000));
   for (;;) {
     int queued = 0;
     if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return FALSE;
     if (queued == 0) return TRUE;
-    if (Clock::now() >= deadline) return FALSE;
+    if (Passed(deadline)) return FALSE;
     ::usleep(1000);
   }
 }
@@ -184,7 +170,7 @@ IoResult WritePort(HANDLE port, const void* data, std::size_t length, DWORD time
   if (fd < 0 || (data == nullptr && length > 0)) return IoResult::Failed;
   if (!IsNullHandle(stop) && IsEventSet(stop)) return IoResult::Stopped;
   const auto* bytes = static_cast<const unsigned char*>(data);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(IoTimeout(timeoutMs));
+  const Deadline deadline = DeadlineAfter(IoTimeout(timeoutMs));
   while (done < length) {
     ssize_t n = ::write(fd, bytes + done, length - done);
     if (n > 0) {
@@ -194,9 +180,8 @@ IoResult WritePort(HANDLE port, const void* data, std::size_t length, DWORD time
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return IoResult::Failed;
-    int left = MsLeft(deadline);
-    if (left == 0) return IoResult::Timeout;
-    IoResult r = PollPort(fd, POLLOUT, stop, static_cast<DWORD>(left));
+    if (Passed(deadline)) return IoResult::Timeout;
+    IoResult r = PollPort(fd, POLLOUT, stop, deadline);
     if (r != IoResult::Ok) return r;
   }
   return IoResult::Ok;
@@ -206,7 +191,7 @@ IoResult WaitPortInput(HANDLE port, DWORD timeoutMs, HANDLE stop) {
   std::shared_ptr<HandleObject> hold;
   int fd = FdOf(port, hold);
   if (fd < 0) return IoResult::Failed;
-  return PollPort(fd, POLLIN, stop, IoTimeout(timeoutMs));
+  return PollPort(fd, POLLIN, stop, DeadlineAfter(IoTimeout(timeoutMs)));
 }
 
 long PortQueuedBytes(HANDLE port) {

@@ -21,6 +21,15 @@ double EnvDouble(const char* name, double fallback) {
 
 std::atomic<TimingService*> g_override{nullptr};
 
+// A scaled time rounded up to whole milliseconds, so that it never comes out
+// shorter than the scale makes it (a 0.4 ms pause lasts 1 ms, not none); a
+// finite time stays finite.
+DWORD ScaleUp(DWORD milliseconds, double scale) {
+  if (milliseconds == INFINITE) return INFINITE;
+  double scaled = std::ceil(milliseconds * scale);
+  return scaled >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(scaled);
+}
+
 }  // namespace
 
 RealClock::RealClock()
@@ -31,7 +40,7 @@ RealClock::RealClock(double pauseScale, double ioScale, DWORD ioFloorMs)
     : pauseScale_(pauseScale), ioScale_(ioScale), ioFloorMs_(ioFloorMs) {}
 
 bool RealClock::Pause(DWORD milliseconds, HANDLE stop) {
-  auto scaled = static_cast<DWORD>(std::llround(milliseconds * pauseScale_));
+  DWORD scaled = ScaleUp(milliseconds, pauseScale_);
   if (!IsNullHandle(stop)) {
     // A stop event that is not a live event counts as never set.
     DWORD r = WaitForSingleObject(stop, scaled);
@@ -50,7 +59,7 @@ std::uint64_t RealClock::NowMs() {
 
 DWORD RealClock::IoTimeout(DWORD milliseconds) {
   if (milliseconds == INFINITE || ioScale_ == 1.0) return milliseconds;
-  auto scaled = static_cast<DWORD>(std::llround(milliseconds * ioScale_));
+  DWORD scaled = ScaleUp(milliseconds, ioScale_);
   DWORD floor = milliseconds < ioFloorMs_ ? milliseconds : ioFloorMs_;
   return scaled < floor ? floor : scaled;
 }

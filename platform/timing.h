@@ -6,6 +6,8 @@
 //   PARVO_PAUSE_SCALE    factor for pauses (default 1; 0.01 makes 7000 ms 70 ms)
 //   PARVO_IO_SCALE       factor for I/O time-outs (default 1)
 //   PARVO_IO_FLOOR_MS    smallest scaled I/O time-out (default 500)
+// Scaled times are rounded up to whole milliseconds. Every pause and every
+// time-out lasts at least its time; none ends early.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,7 @@ namespace plat {
 class TimingService {
  public:
   virtual ~TimingService() = default;
-  // Pauses for the given time; returns false at once (or as soon as it is
+  // Pauses for at least the given time; returns false at once (or as soon as it is
   // signalled) when the stop event is set. A null stop event is never set.
   virtual bool Pause(DWORD milliseconds, HANDLE stop) = 0;
   // Milliseconds on a monotonic clock.

@@ -12,5 +12,5 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 jobs=$(( $(nproc 2>/dev/null || echo 2) * 2 ))
 cd "$dir"
 # Many tests wait on pseudo-terminals, so twice the cores keeps the machine
-# busy; a test that loses a race with a starved machine gets one more try.
-ctest --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"
+# busy. A failing test fails the run: nothing is tried twice.
+ctest --output-on-failure -j "$jobs" "$@"

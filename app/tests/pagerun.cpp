@@ -36,6 +36,10 @@ bool PageRun::StartPhone(const std::function<void(phonesim::PhoneModel&)>& setup
   phonesim::PhoneSim::Options o;
   o.portDir = folder.PortDir();
   o.comName = "COM7";
+  // A restart keeps the phone away for a small part of the worker's scaled
+  // reopen window (about 0.7 s in all), so that a loaded machine, which
+  // delays the phone's return, does not make the worker give up on it.
+  o.restartAwayMs = 50;
   sim = std::make_unique<phonesim::PhoneSim>(o);
   phonesim::MakeStandardPhone(*sim);
   if (setup) {

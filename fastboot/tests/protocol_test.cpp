@@ -105,7 +105,7 @@ TEST(QuarrinProtocol, QueriesAndOversizedCommands) {
   EXPECT_EQ(bench.bus.Transfers(bench.name).size(), 2u);
 }
 
-TEST(QuarrinProtocol, WriteTimeOutGrowsWithTheWholeWriteAndNeverWraps) {
+TEST(QuarrinProtocol, WriteTimeOutGrowsWithTheWholeWriteUpToTheSilenceLimit) {
   struct Case {
     std::uint64_t length;
     DWORD timeout;
@@ -113,9 +113,10 @@ TEST(QuarrinProtocol, WriteTimeOutGrowsWithTheWholeWriteAndNeverWraps) {
       {0, 500},
       {17, 636},
       {10000, 80500},
-      {536870849, 4294967292u},  // the longest write whose time-out still fits
-      {536870850, 0xFFFFFFFEu},  // about 512 MiB: 8 ms a byte would wrap
-      {0xFFFFFFFFu, 0xFFFFFFFEu},
+      {74937, 599996},  // the longest write whose time-out stays below the limit
+      {74938, 600000},  // 500 + 8 ms a byte would be 600004
+      {3u << 20, 600000},
+      {0xFFFFFFFFu, 600000},
   };
   for (const Case& c : cases) EXPECT_EQ(quarrin::WriteTimeout(c.length), c.timeout) << c.length;
 }

@@ -16,6 +16,7 @@ namespace {
 using fbdevice::AsksFor;
 using fbdevice::Says;
 using fbdevice::Silent;
+using fbdevice::Stalls;
 using fbdevice::Unplugs;
 using quarrintest::Bench;
 using quarrintest::LogLine;
@@ -279,6 +280,37 @@ TEST(QuarrinQueue, ASilentDeviceIsWaitedForUpToTheOverallLimit) {
                 (Log{{2, "erasing 'userdata'... "}, {2, "INFOerasing\n"}, {2, "INFOstill erasing\n"}, {2, "OKAY\n"}}));
     }
   }
+}
+
+// A device that stops taking a large image's data: every transfer of the
+// image waits no longer than the limit for a silent device (8 ms a byte of
+// 3 MiB would be about 7 hours each), and the stall fails the run with a
+// line that says so.
+TEST(QuarrinQueue, AStalledWriteWaitsNoLongerThanTheSilenceLimit) {
+  Bench bench;
+  bench.device.AddScript(Stalls("download:00300000", 2 * quarrin::kWriteChunk));
+  testsupport::TempDir dir;
+  DownloadParamArm11 param;
+  param.ChoiceSystem = 1;
+  param.SystemPath = dir.Write("system.img", Bytes(3 << 20, 4));
+  Lines().clear();
+  EXPECT_EQ(Quarrin(nullptr, param, Record), 0);
+  auto writes = bench.Writes();
+  // The command, two chunks the device took, and the one it did not.
+  ASSERT_EQ(writes.size(), 4u);
+  EXPECT_EQ(writes[0].timeoutMs, 500u + 8 * 17) << "the command's own time-out";
+  for (std::size_t i = 1; i < writes.size(); ++i) {
+    EXPECT_EQ(writes[i].length, quarrin::kWriteChunk);
+    EXPECT_EQ(writes[i].timeoutMs, quarrin::kSilenceLimitMs);
+  }
+  EXPECT_EQ(writes[3].result, usbapi::SimFunction::Result::Timeout);
+  EXPECT_EQ(bench.device.DownloadBytesReceived(), 2 * quarrin::kWriteChunk);
+  EXPECT_EQ(Log(Lines().begin() + 1, Lines().end()),
+            (Log{{2, "sending 'system' (3072 KB)... "},
+                 {0, "write timed out: the device took no data for 600000 ms"},
+                 {0, "FAILED (data transfer failure (Connection timed out))\n"}}));
+  EXPECT_EQ(bench.device.Commands(), Commands{"download:00300000"});
+  EXPECT_EQ(bench.bus.Closes(bench.name), 1);
 }
 
 }  // namespace

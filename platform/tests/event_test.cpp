@@ -64,7 +64,7 @@ TEST(Event, TimeoutElapses) {
   HANDLE e = plat::CreateEvent();
   auto start = Clock::now();
   EXPECT_EQ(plat::WaitForSingleObject(e, 60), WAIT_TIMEOUT);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(55));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(60));
   plat::CloseHandle(e);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/event.h"
 #include "platform/porttable.h"
+#include "platform/timing.h"
 #include "testing/support/pty.h"
 #include "testing/support/tempdir.h"
 
@@ -89,11 +90,25 @@ TEST_F(SerialPortTest, TakesAnyLineRate) {
   plat::CloseHandle(port);
 }
 
-TEST_F(SerialPortTest, WaitTimesOutWithoutInput) {
+// A wait for input that never comes, and a write into a line that nobody
+// reads, each last at least their time-out, however short.
+TEST_F(SerialPortTest, WaitsTimeOutNoSoonerThanAsked) {
+  plat::RealClock unscaled(1.0, 1.0, 0);
+  plat::ScopedTiming use(unscaled);
   HANDLE port = plat::OpenSerialPort("COM7");
-  auto start = Clock::now();
-  EXPECT_EQ(plat::WaitPortInput(port, 100, nullptr), plat::IoResult::Timeout);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  const std::string flood(1 << 20, 'x');  // more than the line holds
+  struct Case {
+    bool write;
+    DWORD ms;
+  } cases[] = {{false, 100}, {false, 5}, {false, 1}, {true, 5}, {true, 1}};
+  for (const Case& c : cases) {
+    auto start = Clock::now();
+    plat::IoResult r = c.write ? plat::WritePort(port, flood.data(), flood.size(), c.ms, nullptr)
+                               : plat::WaitPortInput(port, c.ms, nullptr);
+    EXPECT_EQ(r, plat::IoResult::Timeout) << c.write << " " << c.ms;
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(c.ms)) << c.write << " " << c.ms;
+  }
   plat::CloseHandle(port);
 }
 

@@ -66,6 +66,13 @@ Script Unplugs(const std::string& command) {
   return s;
 }
 
+Script Stalls(const std::string& command, std::uint64_t afterBytes) {
+  Script s;
+  s.command = command;
+  s.stallAfter = afterBytes;
+  return s;
+}
+
 Device::Device() {
   vars_["version"] = "0.4";
   vars_["product"] = "simphone";
@@ -206,6 +213,11 @@ bool Device::ConsumeSilence() {
 bool Device::Present() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return !unplugged_ && !(leaving_ && answers_.empty());
+}
+
+bool Device::Stalled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return inData_ && current_ && current_->stallAfter && download_.size() >= *current_->stallAfter;
 }
 
 std::vector<std::string> Device::Commands() const {

@@ -29,6 +29,8 @@ struct Script {
                                            // command's work (a download then has no data phase)
   std::optional<std::uint64_t> dataSize;   // a download's DATA asks for this many bytes
   bool unplug = false;                     // the device leaves the bus on this command
+  std::optional<std::uint64_t> stallAfter; // a download takes this many bytes, then no more
+                                           // (over USB each further transfer times out)
 };
 
 // Scripts by what they do.
@@ -36,6 +38,7 @@ Script Says(const std::string& command, const std::string& status, int occurrenc
 Script Silent(const std::string& command, int reads, std::vector<std::string> info = {});
 Script AsksFor(const std::string& command, std::uint64_t dataSize);
 Script Unplugs(const std::string& command);
+Script Stalls(const std::string& command, std::uint64_t afterBytes);
 
 struct Partition {
   std::vector<std::uint8_t> data;  // what the last flash wrote
@@ -69,6 +72,8 @@ class Device {
   // False once the device has left the bus (unplugged, or rebooted and its
   // last answer taken).
   bool Present() const;
+  // True while a scripted stall keeps the running download from taking bytes.
+  bool Stalled() const;
 
   // --- state, for tests
   std::vector<std::string> Commands() const;  // every command received, in order

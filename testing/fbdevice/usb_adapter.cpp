@@ -6,6 +6,7 @@ namespace fbdevice {
 
 usbapi::SimFunction::Result UsbAdapter::HostWrite(const BYTE* data, std::size_t length) {
   if (!device_.Present()) return Result::Gone;
+  if (device_.Stalled()) return Result::Timeout;
   device_.Receive(data, length);
   return Result::Ok;
 }

@@ -1,6 +1,7 @@
 // The simulated fastboot device on the simulated USB bus: every bulk-out
 // transfer is one packet for the device, every bulk-in transfer takes one
-// answer; a read while the device keeps silent times out.
+// answer; a read while the device keeps silent, and a write while it stalls,
+// times out.
 #pragma once
 
 #include <string>
