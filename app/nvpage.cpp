@@ -19,6 +19,7 @@
 #include "app/pagecontrols.h"
 #include "app/qtcommon/colors.h"
 #include "app/qtcommon/dlu.h"
+#include "app/textfit.h"
 #include "app/uitext.h"
 #include "engine/common/appfolder.h"
 #include "engine/common/downloadparam.h"
@@ -199,6 +200,7 @@ void CNVPage::SetTexts() {
   refresh_->setText(ResText(202));
   write_->setText(ResText(199));
   progressLabel_->setText(ResText(150));
+  for (QWidget* w : std::initializer_list<QWidget*>{fileLabel_, portLabel_, spcCheck_, progressLabel_}) FitToText(w);
 }
 
 void CNVPage::RefreshPorts() {
