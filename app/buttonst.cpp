@@ -52,14 +52,18 @@ void CButtonST::paintEvent(QPaintEvent*) {
   }
   const QPoint shift = isDown() ? QPoint(1, 1) : QPoint(0, 0);
   const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
-  const QSize is = iconSize();
-  int textLeft = 4;
-  if (!icon().isNull()) {
-    const QRect iconRect(QPoint(6, (r.height() - is.height()) / 2) + shift, is);
-    icon().paint(&p, iconRect, Qt::AlignCenter, mode);
-    textLeft = iconRect.right() + 3;
-  }
+  if (!icon().isNull()) icon().paint(&p, IconRect().translated(shift), Qt::AlignCenter, mode);
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   p.setFont(font());
-  p.drawText(QRect(textLeft, 0, r.width() - textLeft - 4, r.height()).translated(shift), Qt::AlignCenter, text());
+  p.drawText(TextRect().translated(shift), Qt::AlignCenter, text());
+}
+
+QRect CButtonST::IconRect() const {
+  const QSize is = iconSize();
+  return QRect(QPoint(6, (height() - is.height()) / 2), is);
+}
+
+QRect CButtonST::TextRect() const {
+  const int left = icon().isNull() ? 4 : IconRect().right() + 3;
+  return QRect(left, 0, width() - left - 4, height());
 }

@@ -22,11 +22,15 @@ class CButtonST : public QPushButton {
   // Lightens the colour of a state by shade on every channel.
   void OffsetColor(ColorIndex index, int shade);
   int HoverShade() const { return hoverShade_; }
+  // Where the caption is drawn: right of the icon, inside the edges.
+  QRect TextRect() const;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  QRect IconRect() const;
+
   bool transparent_ = false;
   int hoverShade_ = 0;
   QPixmap bk_;

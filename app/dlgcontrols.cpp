@@ -7,6 +7,7 @@
 
 #include "app/buttonst.h"
 #include "app/qtcommon/dlu.h"
+#include "app/textfit.h"
 
 QLabel* CDlgControls::AddStatic(QWidget* dialog, int id, int x, int y, int w, int h) {
   auto* label = new QLabel(dialog);
@@ -46,7 +47,9 @@ void CDlgControls::ApplyCtlColors() const {
 void CDlgControls::SetText(int id, const QString& text) const {
   QWidget* w = Get(id);
   if (auto* label = dynamic_cast<QLabel*>(w)) {
-    if (label->text() != text) label->setText(text);
+    if (label->text() == text) return;
+    label->setText(text);
+    FitToText(label);
   } else if (auto* edit = dynamic_cast<QPlainTextEdit*>(w)) {
     // Compared with what was last set: the document's own reading of a text
     // may differ from it (line ends, no-break spaces).

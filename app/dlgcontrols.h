@@ -29,7 +29,8 @@ class CDlgControls {
   void ApplyCtlColors() const;
 
   // Sets a static's text only when it differs, so a refresh from the
-  // members does not redraw what has not changed.
+  // members does not redraw what has not changed; a static grows to show
+  // the whole text (FitToText).
   void SetText(int id, const QString& text) const;
 
  private:

@@ -6,6 +6,7 @@
 
 #include "app/filedialogs.h"
 #include "app/pagecontrols.h"
+#include "app/textfit.h"
 #include "app/uitext.h"
 #include "engine/common/downloadparam.h"
 #include "engine/common/filehelpers.h"
@@ -51,6 +52,7 @@ void CDownloadExPage::SetTexts() {
   CDownloadPage::SetTexts();
   ramCheck_->setText(ResText(258));
   ramBrowse_->setText(ResText(135));
+  FitToText(ramCheck_);
 }
 
 void CDownloadExPage::ApplyInterface() {

@@ -11,6 +11,7 @@
 #include "app/filehistory.h"
 #include "app/listctrlex.h"
 #include "app/pagecontrols.h"
+#include "app/textfit.h"
 #include "app/uitext.h"
 #include "engine/common/appfolder.h"
 #include "engine/common/configkeys.h"
@@ -131,6 +132,18 @@ void CDownloadPage::SetTexts() {
   rfCheck_->setText(ResText(144));
   startAll_->setText(ResText(145));
   eraseGroup_->setTitle(ResText(137));
+  FitTexts();
+}
+
+void CDownloadPage::FitTexts() {
+  FitToText(appCheck_);
+  FitToText(bootCheck_);
+  FitRow({{refresh_, {}},
+          {baudGroup_, {{baudCombo_, {}}}},
+          {backupGroup_, {{esnCheck_, {}}, {rfCheck_, {}}, {orvoNvCheck_, {}}}},
+          {startAll_, {}},
+          {eraseGroup_, {{efsCheck_, {}}}},
+          {spcGroup_, {{spcEdit_, {}}, {spcSwitch_, {}}}}});
 }
 
 void CDownloadPage::ApplyConfig() {

@@ -74,6 +74,8 @@ class CDownloadPage : public CDownloadPageBase {
   // The controls that every page of this kind has, where the form has them.
   void CreateControls(const Form& form);
   void InitPage();
+  // Sets the captions from the language table, then fits the controls to
+  // them.
   virtual void SetTexts();
   virtual void ApplyInterface();
   virtual void LoadRegistrySettings();
@@ -91,6 +93,9 @@ class CDownloadPage : public CDownloadPageBase {
   void SaveOnDestroy() override;
 
  private:
+  // Widens the controls whose texts need more room than the form gives
+  // them; what they run into gives way.
+  void FitTexts();
   void ApplyConfig();
   void ApplySettings();
   void ApplyFunction();

@@ -278,7 +278,8 @@ void CDownloadPageBase::LayoutSimpleMode() {
 }
 
 void CDownloadPageBase::CreateSpcControls(const QRect& group, const QRect& edit, const QRect& spcSwitch) {
-  Place(new QGroupBox("SPC", this), group);
+  spcGroup_ = new QGroupBox("SPC", this);
+  Place(spcGroup_, group);
   spcEdit_ = new QLineEdit(this);
   spcEdit_->setMaxLength(6);
   spcEdit_->setEnabled(false);

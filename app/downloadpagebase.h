@@ -23,6 +23,7 @@
 class CIniFile;
 class CListCtrlEx;
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRect;
@@ -151,6 +152,7 @@ class CDownloadPageBase : public CPageDialog {
   CListCtrlEx* list_ = nullptr;
   QPushButton* refresh_ = nullptr;
   QPushButton* startAll_ = nullptr;
+  QGroupBox* spcGroup_ = nullptr;
   QCheckBox* spcSwitch_ = nullptr;
   QLineEdit* spcEdit_ = nullptr;
   QFont listFont_;

@@ -1,17 +1,9 @@
 #include "app/filedialogs.h"
 
 #include <QFileDialog>
-#include <QStringList>
 
+#include "app/qtcommon/filefilter.h"
 #include "app/uitext.h"
-
-QString FileFilter(const QString& windowsFilter) {
-  const QStringList parts = windowsFilter.split('|', Qt::SkipEmptyParts);
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2)
-    filters << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
-  return filters.join(";;");
-}
 
 QString ChooseOpenFile(QWidget* parent, int filterTextId, const QString& defaultSuffix, const QString& startDir) {
   QFileDialog dialog(parent, QString(), startDir);

@@ -5,10 +5,6 @@
 
 class QWidget;
 
-// "text(*.a;*.b)|*.a;*.b|" (the form of the language table's filter texts)
-// as name filters of the file dialog.
-QString FileFilter(const QString& windowsFilter);
-
 // Asks for an existing file to open. filterTextId: the language table's
 // filter text; defaultSuffix: added to a typed name without one; startDir:
 // the folder shown first (empty: the dialog's own choice). Empty when the

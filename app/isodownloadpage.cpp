@@ -8,6 +8,7 @@
 #include "app/filedialogs.h"
 #include "app/listctrlex.h"
 #include "app/pagecontrols.h"
+#include "app/textfit.h"
 #include "app/uitext.h"
 #include "engine/common/configkeys.h"
 #include "engine/common/filehelpers.h"
@@ -66,6 +67,7 @@ void CISODownloadPage::SetTexts() {
   isoBrowse_->setText(ResText(135));
   startAll_->setText(ResText(145));
   refresh_->setText(ResText(202));
+  FitToText(isoCheck_);
 }
 
 void CISODownloadPage::ApplyConfig() {

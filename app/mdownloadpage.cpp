@@ -12,6 +12,7 @@
 #include "app/listctrlex.h"
 #include "app/pagecontrols.h"
 #include "app/qtcommon/dlu.h"
+#include "app/textfit.h"
 #include "app/uitext.h"
 #include "engine/common/appfolder.h"
 #include "engine/common/configkeys.h"
@@ -143,6 +144,12 @@ void CMDownloadPage::SetTexts() {
   msmGroup_->setTitle(ResText(271));
   startAll_->setText(ResText(145));
   refresh_->setText(ResText(202));
+  FitToText(folderLabel_);
+  FitRow({{refresh_, {}},
+          {baudGroup_, {{baudCombo_, {}}}},
+          {backupGroup_, {{esnCheck_, {}}, {rfCheck_, {}}, {orvoNvCheck_, {}}, {qcnCheck_, {}}}},
+          {startAll_, {}},
+          {eraseGroup_, {{partitionCheck_, {}}, {filesystemCheck_, {}}}}});
 }
 
 void CMDownloadPage::ApplyConfig() {

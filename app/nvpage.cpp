@@ -19,6 +19,7 @@
 #include "app/pagecontrols.h"
 #include "app/qtcommon/colors.h"
 #include "app/qtcommon/dlu.h"
+#include "app/textfit.h"
 #include "app/uitext.h"
 #include "engine/common/appfolder.h"
 #include "engine/common/downloadparam.h"
@@ -30,14 +31,29 @@ namespace {
 
 constexpr COLORREF kNvPageColour = RGB(204, 218, 242);
 constexpr DWORD kStopWaitMs = 1000;
-// The log's tab stops, every 32 dialog units: a line's run of tabs puts its
-// OK or FAIL within sight.
+// The log's tab stops, every 32 dialog units.
 constexpr int kLogTabStopDlu = 32;
 
-// Draws the log's lines with the log's own tab stops.
-class TabStopDelegate : public QStyledItemDelegate {
+// Draws the log's lines. A line's run of tabs puts what follows it (an
+// item's OK or FAIL) in one column for the whole log: where the tabs, at the
+// log's tab stops, would take the widest text before a run of tabs in the
+// log. So the results stand one under the other whatever the names' lengths.
+class NvLogDelegate : public QStyledItemDelegate {
  public:
-  TabStopDelegate(int tabStop, QObject* parent) : QStyledItemDelegate(parent), tabStop_(tabStop) {}
+  NvLogDelegate(int tabStop, QListWidget* log) : QStyledItemDelegate(log), tabStop_(tabStop), log_(log) {
+    QAbstractItemModel* model = log->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+      int widest = widest_;
+      for (int row = first; row <= last; ++row)
+        widest = std::max(widest, HeadWidth(log_->model()->index(row, 0).data().toString()));
+      if (widest == widest_) return;
+      widest_ = widest;
+      // Every line's result moves with the column.
+      sizeHintChanged(log_->model()->index(0, 0));
+      log_->viewport()->update();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { widest_ = 0; });
+  }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem opt = option;
@@ -46,27 +62,58 @@ class TabStopDelegate : public QStyledItemDelegate {
     opt.text.clear();
     QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
-    QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
-    textOption.setWrapMode(QTextOption::NoWrap);
-    textOption.setTabStopDistance(tabStop_);
+    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).adjusted(3, 0, 0, 0);
     painter->save();
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(QPalette::Normal, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                              : QPalette::Text));
-    painter->drawText(QRectF(r.adjusted(3, 0, 0, 0)), text, textOption);
+    const Parts parts = Split(text);
+    DrawText(painter, r, parts.head);
+    if (parts.tabs > 0) DrawText(painter, r.adjusted(ResultColumn(parts.tabs), 0, 0, 0), parts.tail);
     painter->restore();
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    size.setWidth(option.fontMetrics.size(Qt::TextExpandTabs, text, tabStop_).width() + 8);
+    const Parts parts = Split(index.data(Qt::DisplayRole).toString());
+    const int tail = parts.tabs > 0 ? ResultColumn(parts.tabs) + TextWidth(option.fontMetrics, parts.tail) : 0;
+    size.setWidth(std::max(TextWidth(option.fontMetrics, parts.head), tail) + 8);
     return size;
   }
 
  private:
+  // A line as its text before the first run of tabs, the run's length and
+  // what follows it.
+  struct Parts {
+    QString head;
+    int tabs = 0;
+    QString tail;
+  };
+  static Parts Split(const QString& text) {
+    const qsizetype first = text.indexOf('\t');
+    if (first < 0) return {text, 0, QString()};
+    qsizetype end = first;
+    while (end < text.size() && text[end] == '\t') ++end;
+    return {text.left(first), static_cast<int>(end - first), text.mid(end)};
+  }
+  int TextWidth(const QFontMetrics& fm, const QString& text) const {
+    return fm.size(Qt::TextExpandTabs, text, tabStop_).width();
+  }
+  int HeadWidth(const QString& line) const {
+    const Parts parts = Split(line);
+    return parts.tabs > 0 ? TextWidth(log_->fontMetrics(), parts.head) : 0;
+  }
+  int ResultColumn(int tabs) const { return (widest_ / tabStop_ + tabs) * tabStop_; }
+  void DrawText(QPainter* painter, const QRect& r, const QString& text) const {
+    QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
+    textOption.setWrapMode(QTextOption::NoWrap);
+    textOption.setTabStopDistance(tabStop_);
+    painter->drawText(QRectF(r), text, textOption);
+  }
+
   int tabStop_;
+  QListWidget* log_;
+  int widest_ = 0;  // the widest text before a run of tabs
 };
 
 }  // namespace
@@ -136,7 +183,7 @@ void CNVPage::BuildControls() {
   Place(high, 408, 91, 20, 8);
 
   log_ = new QListWidget(this);
-  log_->setItemDelegate(new TabStopDelegate(DluX(kLogTabStopDlu), log_));
+  log_->setItemDelegate(new NvLogDelegate(DluX(kLogTabStopDlu), log_));
   Place(log_, 5, 102, 470, 193);
 
   connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
@@ -153,6 +200,7 @@ void CNVPage::SetTexts() {
   refresh_->setText(ResText(202));
   write_->setText(ResText(199));
   progressLabel_->setText(ResText(150));
+  for (QWidget* w : std::initializer_list<QWidget*>{fileLabel_, portLabel_, spcCheck_, progressLabel_}) FitToText(w);
 }
 
 void CNVPage::RefreshPorts() {

@@ -1,5 +1,7 @@
 #include "app/parvoapp.h"
 
+#include <QScreen>
+
 #include "app/commondlg.h"
 #include "app/listctrlex.h"
 #include "app/mainframe.h"
@@ -24,6 +26,10 @@ BOOL CParvoApp::InitInstance() {
   if (!CheckConfigFile()) return FALSE;
   if (RunUpdateWizard()) return FALSE;
   frame_ = std::make_unique<CMainFrame>();
+  // A window system that does not maximise (an X server without a window
+  // manager) shows the frame at its normal geometry: the screen's available
+  // area, so the pages are not cut off.
+  if (QScreen* screen = frame_->screen()) frame_->setGeometry(screen->availableGeometry());
   frame_->showMaximized();
   return TRUE;
 }

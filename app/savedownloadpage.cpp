@@ -10,6 +10,7 @@
 #include "app/filedialogs.h"
 #include "app/listctrlex.h"
 #include "app/pagecontrols.h"
+#include "app/textfit.h"
 #include "app/uitext.h"
 #include "engine/common/registryvalues.h"
 #include "engine/worker/corvexthread.h"
@@ -68,6 +69,8 @@ void CSaveDownloadPage::SetTexts() {
   startAll_->setText(ResText(145));
   refresh_->setText(ResText(202));
   backupGroup_->setTitle(ResText(140));
+  FitToText(folderLabel_);
+  FitRow({{refresh_, {}}, {startAll_, {}}, {backupGroup_, {{esnCheck_, {}}, {rfCheck_, {}}, {orvoNvCheck_, {}}}}});
 }
 
 void CSaveDownloadPage::InitPage() {

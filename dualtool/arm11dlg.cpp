@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/qtcommon/dlu.h"
+#include "app/qtcommon/filefilter.h"
 #include "dualtool/apptext.h"
 #include "dualtool/colorlistbox.h"
 #include "dualtool/messages.h"
@@ -152,7 +153,7 @@ void CArm11Dlg::CreateControls() {
     connect(check(row.check, row.caption, 10, y + 2, 50), &QCheckBox::clicked, this, [this] { OnChoiceCheck(); });
     edit(row.edit, 62, y, 240);
     const QString extension = row.extension;
-    const QString filter = QString("file(*.%1)").arg(extension);
+    const QString filter = FileFilter(QString("file(*.%1)|*.%1").arg(extension));
     connect(button(row.browse, "Browse", 306, y, 50, 14), &QPushButton::clicked, this,
             [this, row, extension, filter] { OnBrowseImage(row.path, extension, filter); });
     y += 18;

@@ -115,7 +115,7 @@ TEST(DownloadExPageRam, ChosenLoaderIsShownAndKeptWhenThePageCloses) {
       h.page->RamBrowse()->click();
       ASSERT_EQ(cancel.fileDialogs.size(), 1u);
       EXPECT_EQ(cancel.fileDialogs[0].defaultSuffix, "bin");
-      EXPECT_EQ(cancel.fileDialogs[0].filters, QStringList{"file(*.bin;*.mbn) (*.bin *.mbn)"});
+      EXPECT_EQ(cancel.fileDialogs[0].filters, QStringList{"file (*.bin *.mbn)"});
     }
     EXPECT_TRUE(h.page->RamEdit()->text().isEmpty());
     ModalAnswerer choose;

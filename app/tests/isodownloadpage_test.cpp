@@ -167,7 +167,7 @@ TEST(IsoDownloadPageSettings, CheckAndBrowseAreKeptAtOnce) {
     h.page->IsoBrowse()->click();
     ASSERT_EQ(cancel.fileDialogs.size(), 1u);
     EXPECT_EQ(cancel.fileDialogs[0].defaultSuffix, "iso");
-    EXPECT_EQ(cancel.fileDialogs[0].filters, QStringList{"file(*.iso) (*.iso)"});
+    EXPECT_EQ(cancel.fileDialogs[0].filters, QStringList{"file (*.iso)"});
   }
   EXPECT_EQ(Stored("path"), "<none>");
   ModalAnswerer choose;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,6 +241,51 @@ TEST_F(NvRestoreRun, RestoresThatCannotWriteEverythingSayWhatFailed) {
     lock.unlock();
     sim->Stop();
   }
+}
+
+// Where the result of each item line starts in the log as drawn: the last
+// stretch of ink in the row, after a gap wider than any between letters.
+// The result must end inside the log's view.
+std::vector<int> ResultStarts(QListWidget* log) {
+  const QImage shot = log->viewport()->grab().toImage();
+  const qreal dpr = shot.devicePixelRatio();
+  std::vector<int> starts;
+  for (int row = 0; row < log->count(); ++row) {
+    if (!log->item(row)->text().contains('\t')) continue;
+    const QRect r = log->visualItemRect(log->item(row));
+    const int y = static_cast<int>((r.top() + r.height() / 2) * dpr);
+    const QRgb background = shot.pixel(1, y);
+    auto ink = [&](int x) {
+      for (int dy = -3; dy <= 3; ++dy)
+        if (shot.pixel(x, y + dy) != background) return true;
+      return false;
+    };
+    int x = shot.width() - 1;
+    while (x > 0 && !ink(x)) --x;
+    EXPECT_LT(x, shot.width() - 4) << "the result reaches the log's edge";
+    for (int gap = 0; x > 0 && gap < 20; --x) gap = ink(x) ? 0 : gap + 1;
+    starts.push_back(static_cast<int>((x + 21) / dpr));
+  }
+  return starts;
+}
+
+TEST_F(NvRestoreRun, TheResultsStandInOneColumnWhateverTheNamesLength) {
+  folder.Write("NV Decoder.ovd",
+               "RF,20001,READWRITE,<v>DWORD,\r\n"
+               "RF_TX_GAIN,20002,READWRITE,<v>DWORD,\r\n"
+               "RF_RX_CALIBRATION_TABLE_BAND2,20003,READWRITE,<v>DWORD,\r\n");
+  const std::string file =
+      Backup("names.qnv", {{0, Value(0x12345678)}, {20001, Data(1)}, {20002, Data(2)}, {20003, Data(3)}});
+  ASSERT_TRUE(StartPhone());
+  CNVPage* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(Restore(page, file));
+  const std::vector<int> starts = ResultStarts(page->Log());
+  ASSERT_EQ(starts.size(), 4u) << Lines(page->Log()).join('|').toStdString();
+  for (int start : starts) EXPECT_EQ(start, starts[0]) << testing::PrintToString(starts);
+  // Right of the longest name.
+  const QFontMetrics fm = page->Log()->fontMetrics();
+  EXPECT_GT(starts[0], fm.horizontalAdvance("Write RF_RX_CALIBRATION_TABLE_BAND2(20003)"));
 }
 
 TEST_F(NvRestoreRun, APhoneThatStaysOnlineGetsNothingWritten) {

@@ -140,7 +140,7 @@ TEST(NvPage, BrowseStartsInTheBackupFolderAndCancelKeepsTheFile) {
   answer.chooseFile = "phone one.qnv";
   b.page->BrowseButton()->click();
   ASSERT_EQ(answer.fileDialogs.size(), 1u);
-  EXPECT_EQ(answer.fileDialogs[0].filters, QStringList({"All file(*.qnv) (*.qnv)"}));
+  EXPECT_EQ(answer.fileDialogs[0].filters, QStringList({"All file (*.qnv)"}));
   EXPECT_EQ(answer.fileDialogs[0].defaultSuffix, "qnv");
   EXPECT_EQ(b.page->FileEdit()->text().toStdString(), chosen);
   EXPECT_EQ(b.page->m_filePath.toStdString(), chosen);

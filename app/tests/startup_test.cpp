@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <QMainWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -32,6 +33,9 @@ TEST(Startup, SoftwareTypeOtherThanThreeOpensTheMainWindow) {
     if (c.mainWindow) {
       EXPECT_TRUE(app.MainFrame()->isVisible());
       EXPECT_TRUE(app.MainFrame()->windowState() & Qt::WindowMaximized);
+      // What a window system that does not maximise shows: the whole
+      // available screen.
+      EXPECT_EQ(app.MainFrame()->normalGeometry(), app.MainFrame()->screen()->availableGeometry());
       EXPECT_EQ(app.MainFrame()->windowTitle(), "Flashwell V4.7.14 For Android");
       EXPECT_EQ(app.MainFrame()->menuWidget(), nullptr);
     }

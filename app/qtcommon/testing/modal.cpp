@@ -9,6 +9,7 @@ ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton answer) : answer_(answe
   timer_.setInterval(2);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
     QWidget* w = QApplication::activeModalWidget();
+    if (auto* dlg = dynamic_cast<QDialog*>(w); dlg && onShown) onShown(dlg);
     if (auto* box = dynamic_cast<QMessageBox*>(w)) {
       boxes.push_back({box->text(), box->windowTitle(), box->icon()});
       if (QAbstractButton* b = box->button(answer_)) b->click();
