@@ -31,6 +31,17 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The handlers are in place before the phone names its port, so whoever
+  // ends it after that gets its last words. The signals stay blocked (in
+  // the phone's thread too) except while the main thread waits for them.
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  sigprocmask(SIG_BLOCK, &ending, &before);
   phonesim::PhoneSim sim(options);
   phonesim::MakeStandardPhone(sim);
   if (!sim.Start()) {
@@ -39,9 +50,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%s %s\n", sim.ComName().c_str(), sim.DevicePath().c_str());
   std::fflush(stdout);
-  signal(SIGINT, OnSignal);
-  signal(SIGTERM, OnSignal);
-  while (!g_stop) ::pause();
+  while (!g_stop) sigsuspend(&before);
   sim.Stop();
   if (options.baud > 0) {
     phonesim::PhoneSim::WireBytes wire = sim.Wire();
