@@ -17,14 +17,18 @@ LinePacer::LinePacer(int baud, plat::TimingService& clock, HANDLE stop)
 void LinePacer::Carry(Direction& direction, std::size_t bytes) {
   direction.bytes += bytes;
   if (baud_ == 0 || bytes == 0) return;
-  // The line keeps its own time in nanoseconds; an idle line starts now.
-  const std::uint64_t now = clock_.NowMs() * kNsPerMs;
-  direction.busyUntilNs = std::max(direction.busyUntilNs, now) + bytes * kBitsPerByte * kNsPerSecond / baud_;
-  // The clock pauses in whole milliseconds: to the nearest one, so the line
-  // runs neither early nor late on the whole, and what is left of a
-  // millisecond waits in the line's time for the next bytes.
-  const auto pause = static_cast<DWORD>((direction.busyUntilNs - now + kNsPerMs / 2) / kNsPerMs);
-  if (pause > 0) clock_.Pause(pause, stop_);
+  // The line keeps its own time in nanoseconds. An idle line starts now,
+  // give or take what the last pause left over.
+  const std::int64_t now = static_cast<std::int64_t>(clock_.NowMs() * kNsPerMs);
+  const std::int64_t start = std::max(direction.busyUntilNs, now + direction.leftOverNs);
+  direction.busyUntilNs = start + static_cast<std::int64_t>(bytes * kBitsPerByte * kNsPerSecond / baud_);
+  // The clock pauses in whole milliseconds, to the nearest one. What a
+  // pause falls short of the line's time or goes beyond it is carried into
+  // the next bytes, so the line is neither early nor late over a run.
+  const std::int64_t ahead = direction.busyUntilNs - now;
+  const std::int64_t pause = ahead > 0 ? (ahead + static_cast<std::int64_t>(kNsPerMs / 2)) / kNsPerMs : 0;
+  direction.leftOverNs = ahead - pause * static_cast<std::int64_t>(kNsPerMs);
+  if (pause > 0) clock_.Pause(static_cast<DWORD>(pause), stop_);
 }
 
 }  // namespace phonesim

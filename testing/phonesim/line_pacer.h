@@ -35,7 +35,8 @@ class LinePacer {
 
  private:
   struct Direction {
-    std::uint64_t busyUntilNs = 0;  // on the clock's time line
+    std::int64_t busyUntilNs = 0;  // on the clock's time line
+    std::int64_t leftOverNs = 0;   // of the line's time past the end of the last pause
     std::atomic<std::uint64_t> bytes{0};
   };
   void Carry(Direction& direction, std::size_t bytes);

@@ -1,8 +1,9 @@
 // The simulated phone: a pseudo-terminal linked into a port table as a COM
 // name, speaking HDLC frames. Each mode's commands are served by a Side
 // (diagnostic, boot ROM, RAM loader, streaming loader); the phone itself
-// does the framing, logs every request, injects faults and handles
-// restarts. Tests inspect its state under Lock().
+// does the framing, logs every request, injects faults, handles restarts
+// and, given a line rate, paces its line (line_pacer.h). Tests inspect its
+// state under Lock().
 #pragma once
 
 #include <atomic>

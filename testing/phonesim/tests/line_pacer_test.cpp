@@ -1,11 +1,10 @@
 // The line's arithmetic on the virtual clock: 10 bits per byte at the line
 // rate, each direction busy with one byte after the other, pauses in whole
-// milliseconds to the nearest one with the rest carried in the line's time.
+// milliseconds to the nearest one with what is left over carried on.
 #include "testing/phonesim/line_pacer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace phonesim {
@@ -21,13 +20,15 @@ TEST(LinePacer, PausesUntilTheLineHasCarriedTheBytes) {
     const char* name;
     int baud;
     std::vector<Step> steps;
-    std::vector<DWORD> pauses;  // the line's pauses, the clock's own moves left out
+    std::vector<DWORD> pauses;  // the line's pauses
   } cases[] = {
       {"115200: 11520 bytes take a second each way", 115200, {{'r', 11520}, {'s', 1152}}, {1000, 100}},
       {"460800: a 16 KiB request frame, then its 5-byte answer", 460800, {{'r', 16400}, {'s', 5}}, {356}},
       // Short answers leave the rest of a millisecond in the line's time
       // until it adds up: 5 bytes are 0.1085 ms at 460800.
       {"460800: answers one after the other", 460800, {{'s', 5}, {'s', 5}, {'s', 5}, {'s', 5}, {'s', 5}}, {1}},
+      {"what a pause leaves over carries past an idle line", 460800,
+       {{'s', 5}, {'w', 10}, {'s', 5}, {'w', 10}, {'s', 5}, {'w', 10}, {'s', 5}, {'w', 10}, {'s', 5}}, {1}},
       {"a busy line holds the next bytes back", 115200, {{'s', 11520}, {'s', 11520}}, {1000, 1000}},
       {"an idle line starts afresh", 115200, {{'s', 5760}, {'w', 2000}, {'s', 5760}}, {500, 500}},
       // 20 bytes are 0.434 ms at 460800: two of them on one direction round
@@ -40,17 +41,18 @@ TEST(LinePacer, PausesUntilTheLineHasCarriedTheBytes) {
     SCOPED_TRACE(c.name);
     plat::VirtualClock clock;
     LinePacer line(c.baud, clock);
-    std::vector<DWORD> own;  // the clock's moves of the case itself
+    std::vector<DWORD> pauses;  // the line's own
     for (const Step& step : c.steps) {
-      if (step.what == 's') line.Send(step.count);
-      if (step.what == 'r') line.Receive(step.count);
       if (step.what == 'w') {
         clock.Pause(static_cast<DWORD>(step.count), nullptr);
-        own.push_back(static_cast<DWORD>(step.count));
+        continue;
       }
+      const std::size_t before = clock.Pauses().size();
+      if (step.what == 's') line.Send(step.count);
+      if (step.what == 'r') line.Receive(step.count);
+      const std::vector<DWORD> all = clock.Pauses();
+      pauses.insert(pauses.end(), all.begin() + static_cast<long>(before), all.end());
     }
-    std::vector<DWORD> pauses = clock.Pauses();
-    for (DWORD ms : own) pauses.erase(std::find(pauses.begin(), pauses.end(), ms));
     EXPECT_EQ(pauses, c.pauses);
   }
 }
