@@ -2,8 +2,8 @@
 // emulated line rate (460800), through (a) the NOR plug-in's Download export
 // and (b) the normal download worker. Each phone runs in a process of its
 // own and counts the bytes on its line; the host's pauses are added up by
-// its clock. The ratio (wall time - prescribed pauses) / wire time tells what
-// the host adds to what the line needs.
+// its clock, as prescribed and as taken. The ratio (wall time - time paused)
+// / wire time tells what the host adds to what the line needs.
 //   serial [--size BYTES] [--baud RATE] [--pause-scale F] [--io-scale F]
 #include <chrono>
 #include <cstdio>
@@ -27,10 +27,13 @@ struct Result {
   const char* path;
   bool ok = false;
   double wallSeconds = 0;
-  double pauseSeconds = 0;
-  double probeSeconds = 0;  // the worker's detection waiting for replies the boot ROM never sends
+  double prescribedSeconds = 0;  // the pauses the code asked for
+  double pauseSeconds = 0;       // the time they took
+  double probeSeconds = 0;       // the worker's detection waiting for replies the boot ROM never sends
   bench::WireBytes wire;
-  double Ratio(int baud) const { return (wallSeconds - pauseSeconds - probeSeconds) / bench::WireSeconds(wire, baud); }
+  double Ratio(int baud) const {
+    return (wallSeconds - pauseSeconds - probeSeconds) / bench::WireSeconds(wire, baud);
+  }
 };
 
 // What a host's callback does with the events: takes them in.
@@ -71,7 +74,8 @@ Result Measure(const char* path, bench::DownloadSetting& setting, F run) {
   const auto start = Clock::now();
   r.ok = run(start, r);
   r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-  r.pauseSeconds = setting.clock.PausedSeconds();
+  r.prescribedSeconds = setting.clock.PrescribedSeconds();
+  r.pauseSeconds = setting.clock.TakenSeconds();
   r.ok = phone.Finish(r.wire) && r.ok;
   return r;
 }
@@ -94,24 +98,25 @@ int main(int argc, char** argv) {
       Measure("(b) normal worker", run, [&](Clock::time_point start, Result& r) {
         return bench::WorkerRuns(1, baud, run.image, [&] {
                  r.probeSeconds =
-                     std::chrono::duration<double>(Clock::now() - start).count() - run.clock.PausedSeconds();
+                     std::chrono::duration<double>(Clock::now() - start).count() - run.clock.TakenSeconds();
                }).Run();
       }),
   };
 
   std::printf("serial: one download of %zu bytes at %d baud, phone in boot ROM\n", run.size, baud);
-  bench::Table table({"path", "wall s", "bytes to phone", "bytes from phone", "wire s", "pauses s", "probe waits s",
-                      "(wall-pauses-probe)/wire"});
+  bench::Table table({"path", "wall s", "bytes to phone", "bytes from phone", "wire s", "pauses s", "paused s",
+                      "probe waits s", "(wall-paused-probe)/wire"});
   for (const Result& r : results) {
     table.Add({r.path, bench::Fixed(r.wallSeconds, 3), std::to_string(r.wire.received), std::to_string(r.wire.sent),
-               bench::Fixed(bench::WireSeconds(r.wire, baud), 3), bench::Fixed(r.pauseSeconds, 3),
-               bench::Fixed(r.probeSeconds, 3), r.ok ? bench::Fixed(r.Ratio(baud), 3) : "failed"});
+               bench::Fixed(bench::WireSeconds(r.wire, baud), 3), bench::Fixed(r.prescribedSeconds, 3),
+               bench::Fixed(r.pauseSeconds, 3), bench::Fixed(r.probeSeconds, 3),
+               r.ok ? bench::Fixed(r.Ratio(baud), 3) : "failed"});
   }
   table.Print();
   bool ok = true;
   for (const Result& r : results) {
     ok = ok && r.ok;
-    if (r.ok) bench::PrintRatio(std::string(r.path) + ": (wall - pauses - probe waits) / wire", r.Ratio(baud),
+    if (r.ok) bench::PrintRatio(std::string(r.path) + ": (wall - paused - probe waits) / wire", r.Ratio(baud),
                                 bench::Target::AtMost, 1.03);
   }
   return ok ? 0 : 1;
