@@ -1,5 +1,6 @@
 #include "bench/support/phoneprocess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -36,7 +37,7 @@ double WireSeconds(const WireBytes& wire, int baud) {
 
 PhoneProcess::PhoneProcess(const std::string& portDir, const std::string& comName, int baud) {
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return;
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
