@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "engine/worker/textutil.h"
@@ -12,8 +13,6 @@ const char kImageMarker[16] = {'7', 'Q', 'W', '2', '4', '1', '3', 'R', 'T', 'P',
 namespace {
 
 constexpr std::size_t kSumPiece = 16384;
-constexpr std::size_t kMarkerBlock = 4096;
-constexpr std::size_t kMarkerOverlap = 20;
 
 DWORD Le32(const unsigned char* p) {
   return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
@@ -100,19 +99,20 @@ ImageRead CheckAppWordSum(const std::string& path) {
 int ContainsMarker(const std::string& path) {
   std::ifstream file;
   if (!Open(file, path)) return 2;
-  std::vector<char> block(kMarkerBlock);
+  const std::string_view marker(kImageMarker, sizeof kImageMarker);
+  // Each block is searched behind the last bytes of the one before, one short
+  // of a whole marker, so a marker across a block end is seen.
+  constexpr std::size_t kKept = sizeof kImageMarker - 1;
+  std::vector<char> buffer(kKept + kMarkerReadBlock);
+  std::size_t kept = 0;
   for (;;) {
-    file.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const std::size_t length = static_cast<std::size_t>(file.gcount());
-    // Every start position where the whole marker fits, the last one
-    // included; a block shorter than the marker has none.
-    for (std::size_t i = 0; i + sizeof kImageMarker <= length; ++i) {
-      if (std::memcmp(block.data() + i, kImageMarker, sizeof kImageMarker) == 0) return 1;
-    }
-    if (length < block.size()) return 0;
-    // Neighbouring blocks overlap, so a marker across a block end is seen.
-    file.clear();
-    file.seekg(-static_cast<std::streamoff>(kMarkerOverlap), std::ios::cur);
+    file.read(buffer.data() + kept, static_cast<std::streamsize>(kMarkerReadBlock));
+    const std::size_t read = static_cast<std::size_t>(file.gcount());
+    const std::string_view held(buffer.data(), kept + read);
+    if (held.find(marker) != std::string_view::npos) return 1;
+    if (read < kMarkerReadBlock) return 0;
+    kept = kKept;
+    std::memmove(buffer.data(), held.data() + held.size() - kept, kept);
   }
 }
 

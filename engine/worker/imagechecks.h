@@ -7,6 +7,7 @@
 // a header of two u16 values and the u32 image id.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -34,8 +35,9 @@ DWORD AppWordSum(const std::string& bytes);
 // The 16-byte marker text "7QW2413RTP5,JM3K" (without its terminator).
 extern const char kImageMarker[16];
 // 1 when the file holds the marker, 0 when not, 2 for an empty path or a
-// file that does not open. The file is searched in blocks of 4096 bytes that
-// overlap by 20 bytes.
+// file that does not open. The file is read in blocks of kMarkerReadBlock
+// bytes; a marker across the end of a block is found as well.
+constexpr std::size_t kMarkerReadBlock = std::size_t{1} << 20;
 int ContainsMarker(const std::string& path);
 
 // The app image's file name must carry the phone's product name when the

@@ -1,5 +1,6 @@
 #include "testing/fbdevice/device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -146,7 +147,11 @@ void Device::Command(const std::string& command) {
     if (current_ && current_->status) return Finish("");
     std::uint64_t asked = current_ && current_->dataSize ? *current_->dataSize : size;
     download_.clear();
+    lentTo_ = nullptr;
     haveDownload_ = false;
+    // The buffer takes the whole download at once: the device keeps pace
+    // with the host whatever the image's size.
+    download_.reserve(static_cast<std::size_t>(std::min(asked, kMaxDownload)));
     Push("DATA" + Hex8(asked));
     expected_ = asked;
     inData_ = asked > 0;
@@ -160,7 +165,14 @@ void Device::Command(const std::string& command) {
     if (it == partitions_.end()) return Finish("FAILunknown partition");
     if (!haveDownload_) return Finish("FAILno image downloaded");
     if (!(current_ && current_->status)) {
-      it->second.data = download_;
+      // The download moves into the partition, which then holds it for a
+      // later flash of the same download.
+      if (lentTo_ == nullptr) {
+        it->second.data = std::move(download_);
+        lentTo_ = &it->second;
+      } else if (lentTo_ != &it->second) {
+        it->second.data = lentTo_->data;
+      }
       ++it->second.flashes;
     }
     Finish("OKAY");
@@ -168,6 +180,10 @@ void Device::Command(const std::string& command) {
     auto it = partitions_.find(arg);
     if (it == partitions_.end()) return Finish("FAILunknown partition");
     if (!(current_ && current_->status)) {
+      if (lentTo_ == &it->second) {
+        download_ = std::move(it->second.data);
+        lentTo_ = nullptr;
+      }
       it->second.data.clear();
       ++it->second.erases;
     }
@@ -242,7 +258,7 @@ int Device::Reboots() const {
 
 std::size_t Device::DownloadBytesReceived() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return download_.size();
+  return (lentTo_ ? lentTo_->data : download_).size();
 }
 
 }  // namespace fbdevice

@@ -99,6 +99,7 @@ class Device {
   bool firstAnswer_ = false;         // the current command's first answer is still due
 
   std::vector<std::uint8_t> download_;
+  Partition* lentTo_ = nullptr;  // the partition the last download moved into; its data are that download
   std::uint64_t expected_ = 0;  // bytes still due in the data phase
   bool inData_ = false;
   bool haveDownload_ = false;

@@ -1,10 +1,13 @@
 // phonesim: runs a simulated phone on a pseudo-terminal until interrupted.
-//   phonesim [--com COMn] [--port-dir DIR] [--mode diag|bootrom]
-// It prints the COM name and the device node it serves.
+//   phonesim [--com COMn] [--port-dir DIR] [--mode diag|bootrom] [--baud RATE]
+// It prints the COM name and the device node it serves. With --baud it paces
+// its line at that rate both ways and, when it ends, prints the bytes that
+// went over the wire: "wire: sent N received M".
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,11 +25,23 @@ int main(int argc, char** argv) {
     if (flag == "--com") options.comName = argv[i + 1];
     else if (flag == "--port-dir") options.portDir = argv[i + 1];
     else if (flag == "--mode") options.startMode = std::strcmp(argv[i + 1], "bootrom") == 0 ? phonesim::Mode::BootRom : phonesim::Mode::Diag;
+    else if (flag == "--baud" && std::atoi(argv[i + 1]) > 0) options.baud = std::atoi(argv[i + 1]);
     else {
-      std::fprintf(stderr, "usage: phonesim [--com COMn] [--port-dir DIR] [--mode diag|bootrom]\n");
+      std::fprintf(stderr, "usage: phonesim [--com COMn] [--port-dir DIR] [--mode diag|bootrom] [--baud RATE]\n");
       return 2;
     }
   }
+  // The handlers are in place before the phone names its port, so whoever
+  // ends it after that gets its last words. The signals stay blocked (in
+  // the phone's thread too) except while the main thread waits for them.
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  sigprocmask(SIG_BLOCK, &ending, &before);
   phonesim::PhoneSim sim(options);
   phonesim::MakeStandardPhone(sim);
   if (!sim.Start()) {
@@ -35,9 +50,12 @@ int main(int argc, char** argv) {
   }
   std::printf("%s %s\n", sim.ComName().c_str(), sim.DevicePath().c_str());
   std::fflush(stdout);
-  signal(SIGINT, OnSignal);
-  signal(SIGTERM, OnSignal);
-  while (!g_stop) ::pause();
+  while (!g_stop) sigsuspend(&before);
   sim.Stop();
+  if (options.baud > 0) {
+    phonesim::PhoneSim::WireBytes wire = sim.Wire();
+    std::printf("wire: sent %llu received %llu\n", static_cast<unsigned long long>(wire.sent),
+                static_cast<unsigned long long>(wire.received));
+  }
   return 0;
 }

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 
+#include "platform/event.h"
 #include "platform/porttable.h"
 
 namespace phonesim {
@@ -23,9 +25,16 @@ void Context::Restart() { restart_ = true; }
 
 PhoneSim::PhoneSim() : PhoneSim(Options{}) {}
 
-PhoneSim::PhoneSim(Options options) : options_(std::move(options)), mode_(options_.startMode) {}
+PhoneSim::PhoneSim(Options options)
+    : options_(std::move(options)),
+      mode_(options_.startMode),
+      lineStop_(plat::CreateEvent()),
+      line_(options_.baud, lineClock_, lineStop_) {}
 
-PhoneSim::~PhoneSim() { Stop(); }
+PhoneSim::~PhoneSim() {
+  Stop();
+  plat::CloseHandle(lineStop_);
+}
 
 void PhoneSim::Serve(Mode mode, std::shared_ptr<Side> side) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -89,6 +98,7 @@ bool PhoneSim::Start() {
     ClosePty();
     return false;
   }
+  plat::ResetEvent(lineStop_);
   running_ = true;
   thread_ = std::thread([this] { Run(); });
   return true;
@@ -96,6 +106,7 @@ bool PhoneSim::Start() {
 
 void PhoneSim::Stop() {
   if (!running_.exchange(false)) return;
+  plat::SetEvent(lineStop_);
   if (thread_.joinable()) thread_.join();
   ClosePty();
 }
@@ -144,10 +155,18 @@ int PhoneSim::RestartCount() {
   return restarts_;
 }
 
+PhoneSim::WireBytes PhoneSim::Wire() const { return {line_.BytesSent(), line_.BytesReceived()}; }
+
 void PhoneSim::Unplug() { unplugRequest_ = true; }
 void PhoneSim::Replug() { ++replugRequest_; }
 
 void PhoneSim::WriteAll(const Bytes& bytes) {
+  {
+    std::lock_guard<std::mutex> lock(ioMutex_);
+    if (master_ < 0) return;
+  }
+  // The host gets the bytes once the line has carried them.
+  line_.Send(bytes.size());
   std::lock_guard<std::mutex> lock(ioMutex_);
   size_t done = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -329,10 +348,23 @@ void PhoneSim::Run() {
       n = master_ == fd ? ::read(fd, buf, sizeof buf) : -1;
     }
     if (n <= 0) continue;
-    std::vector<InFrame> frames;
-    deframer_.Feed(buf, static_cast<size_t>(n), frames);
-    for (auto& f : frames) {
-      if (HandleFrame(f)) break;
+    // On a paced line a frame is handled once its closing flag could have
+    // arrived: the bytes are taken up to each flag in turn.
+    const std::size_t length = static_cast<std::size_t>(n);
+    bool restarted = false;
+    for (std::size_t at = 0; at < length && !restarted;) {
+      std::size_t end = length;
+      if (line_.Paced()) {
+        const std::uint8_t* flag = static_cast<const std::uint8_t*>(std::memchr(buf + at, 0x7E, length - at));
+        if (flag) end = static_cast<std::size_t>(flag - buf) + 1;
+      }
+      line_.Receive(end - at);
+      std::vector<InFrame> frames;
+      deframer_.Feed(buf + at, end - at, frames);
+      for (auto& f : frames) {
+        if ((restarted = HandleFrame(f))) break;
+      }
+      at = end;
     }
   }
 }

@@ -1,8 +1,9 @@
 // The simulated phone: a pseudo-terminal linked into a port table as a COM
 // name, speaking HDLC frames. Each mode's commands are served by a Side
 // (diagnostic, boot ROM, RAM loader, streaming loader); the phone itself
-// does the framing, logs every request, injects faults and handles
-// restarts. Tests inspect its state under Lock().
+// does the framing, logs every request, injects faults, handles restarts
+// and, given a line rate, paces its line (line_pacer.h). Tests inspect its
+// state under Lock().
 #pragma once
 
 #include <atomic>
@@ -14,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/timing.h"
 #include "testing/phonesim/faults.h"
+#include "testing/phonesim/line_pacer.h"
 #include "testing/phonesim/mode.h"
 #include "testing/phonesim/phone_model.h"
 #include "testing/phonesim/sim_hdlc.h"
@@ -74,6 +77,14 @@ class PhoneSim {
     Mode startMode = Mode::Diag;
     int restartAwayMs = 300;    // how long a restart keeps the phone away
     bool hangUpOnRestart = true;  // a restart drops the line and brings up a new device node
+    int baud = 0;               // line rate both directions are paced at; 0: unpaced
+  };
+
+  // Bytes that went over the line, escapes and flags included: sent to the
+  // host and received from it since the phone was made.
+  struct WireBytes {
+    std::uint64_t sent = 0;
+    std::uint64_t received = 0;
   };
 
   PhoneSim();
@@ -107,6 +118,7 @@ class PhoneSim {
   // Codes of the logged requests with a good CRC, in order.
   std::vector<int> LoggedCodes();
   int RestartCount();
+  WireBytes Wire() const;
 
   // Drops the line at once (unplug). Replug brings it back as a new node.
   void Unplug();
@@ -139,6 +151,12 @@ class PhoneSim {
   int slaveHold_ = -1;
   std::string slavePath_;
   Deframer deframer_;
+
+  // The line's own clock runs in real time, whatever the pauses of the
+  // process are scaled to; Stop ends a pause on the line at once.
+  plat::RealClock lineClock_{1.0, 1.0, 0};
+  HANDLE lineStop_;
+  LinePacer line_;
 
   std::atomic<bool> running_{false};
   std::atomic<int> replugRequest_{0};

@@ -57,6 +57,22 @@ TEST(FbDevice, SpeaksTheCommandSet) {
   EXPECT_FALSE(d.Present()) << "a rebooted device leaves the bus once its answer is taken";
 }
 
+TEST(FbDevice, OneDownloadFlashesSeveralPartitions) {
+  // The download moves into the first partition flashed; later flashes of
+  // it, after that partition's erase too, still get its bytes.
+  Device d;
+  EXPECT_EQ(Send(d, "download:00000003"), Answers{"DATA00000003"});
+  for (const char* packet : {"xyz", "flash:boot", "flash:system", "erase:boot", "flash:recovery", "flash:boot"}) {
+    EXPECT_EQ(Send(d, packet), Answers{"OKAY"}) << packet;
+  }
+  auto parts = d.Partitions();
+  for (const char* name : {"boot", "system", "recovery"}) {
+    EXPECT_EQ(std::string(parts[name].data.begin(), parts[name].data.end()), "xyz") << name;
+  }
+  EXPECT_EQ(parts["boot"].flashes, 2);
+  EXPECT_EQ(d.DownloadBytesReceived(), 3u);
+}
+
 TEST(FbDevice, MisbehavesAsScripted) {
   struct Case {
     const char* what;

@@ -25,6 +25,7 @@ class SimTest : public ::testing::Test {
     o.portDir = dir.Path();
     o.comName = "COM5";
     o.restartAwayMs = 100;
+    o.baud = baud;
     sim = std::make_unique<PhoneSim>(o);
     auto echo = std::make_shared<EchoSide>();
     for (Mode m : {Mode::Diag, Mode::BootRom, Mode::RamLoader, Mode::Streaming}) sim->Serve(m, echo);
@@ -61,9 +62,15 @@ class SimTest : public ::testing::Test {
     return frames;
   }
 
+  int baud = 0;
   testsupport::TempDir dir;
   std::unique_ptr<PhoneSim> sim;
   HANDLE port = INVALID_HANDLE_VALUE;
+};
+
+class PacedSimTest : public SimTest {
+ protected:
+  PacedSimTest() { baud = 460800; }
 };
 
 TEST(SimFraming, CheckValueAndEscapes) {
@@ -118,6 +125,28 @@ TEST_F(SimTest, SwitchesModesAndComesBackInDiagModeUnderANewNodeAfterARestart) {
   auto frames = Frames(Receive(300));
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].payload, (Bytes{0x01, 0x02}));
+}
+
+TEST_F(PacedSimTest, CountsTheBytesOnTheWireBothWaysAndAnswersEachFrameOfOneWrite) {
+  // Text before a flag, then two frames in one write whose bytes need
+  // escapes: both are answered, in order.
+  const Bytes first = Frame({0x10, 0x7E, 0x7D, 0x01});
+  const Bytes second = Frame({0x11, 0x7E});
+  Bytes out = ToBytes("AT$QCDMG\r\x7E");
+  out.insert(out.end(), first.begin(), first.end());
+  out.insert(out.end(), second.begin(), second.end());
+  Send(out);
+  Bytes got;
+  for (int i = 0; i < 100 && Frames(got).size() < 2; ++i) {
+    Bytes more = Receive(20);
+    got.insert(got.end(), more.begin(), more.end());
+  }
+  auto frames = Frames(got);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].payload, (Bytes{0x10, 0x7E, 0x7D, 0x01}));
+  EXPECT_EQ(frames[1].payload, (Bytes{0x11, 0x7E}));
+  EXPECT_EQ(sim->Wire().received, out.size());
+  EXPECT_EQ(sim->Wire().sent, first.size() + second.size());
 }
 
 struct FaultCase {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "testing/support/tempdir.h"
@@ -47,29 +49,59 @@ TEST(AppWordSum, Table) {
   EXPECT_EQ(AppWordSum(std::string(16384 + 3, '\x01')), AppWordSum(std::string(16384, '\x01')));
 }
 
+// The search as the worker first did it, kept as the reference for the
+// results: blocks of 4096 bytes read one after the other, the file position
+// moved back 20 bytes after each full block, the marker compared at every
+// start position of a block where it fits.
+int MarkerIn4096Blocks(const std::string& bytes) {
+  const std::string marker(kImageMarker, sizeof kImageMarker);
+  for (std::size_t at = 0;; at += 4096 - 20) {
+    const std::string block = bytes.substr(std::min(at, bytes.size()), 4096);
+    for (std::size_t i = 0; i + marker.size() <= block.size(); ++i) {
+      if (block.compare(i, marker.size(), marker) == 0) return 1;
+    }
+    if (block.size() < 4096) return 0;
+  }
+}
+
 TEST(ContainsMarker, Table) {
   testsupport::TempDir dir;
   const std::string marker(kImageMarker, sizeof kImageMarker);
-  auto with = [&](std::size_t size, std::size_t at) {
+  auto with = [&](std::size_t size, std::initializer_list<std::size_t> at, std::size_t length = sizeof kImageMarker) {
     std::string s = Bytes(size, 9);
-    s.replace(at, marker.size(), marker);
+    for (std::size_t a : at) s.replace(a, length, marker.substr(0, length));
     return s;
   };
+  const std::size_t big = kMarkerReadBlock;  // the end of the first large read
   struct Case {
     const char* name;
     std::string bytes;
     int result;
   } cases[] = {
       {"none", Bytes(10000, 9), 0},
-      {"first block", with(10000, 100), 1},
-      {"across the first block end", with(10000, 4090), 1},
-      {"last partial block", with(9000, 8500), 1},
-      {"at the very end", with(9000, 9000 - 16), 1},
+      {"none in several large blocks", Bytes(2 * big + 100, 9), 0},
+      {"first block", with(10000, {100}), 1},
+      {"at the very start", with(2 * big, {0}), 1},
+      {"across the first 4096-byte block end", with(10000, {4090}), 1},
+      {"last partial block", with(9000, {8500}), 1},
+      {"at the very end", with(9000, {9000 - 16}), 1},
+      {"at the very end of several large blocks", with(2 * big + 100, {2 * big + 100 - 16}), 1},
+      {"across a large block end", with(2 * big, {big - 8}), 1},
+      {"one byte across a large block end", with(2 * big, {big - 15}), 1},
+      {"ending at a large block end", with(2 * big, {big - 16}), 1},
+      {"starting at a large block end", with(2 * big, {big}), 1},
+      {"at the end of a file of one large block", with(big, {big - 16}), 1},
+      {"only its first 15 bytes across a large block end", with(2 * big, {big - 8}, 15), 0},
+      {"only its first 15 bytes at the very end", with(big + 15, {big}, 15), 0},
+      {"several times", with(2 * big, {5, big - 3, big + 4000, 2 * big - 16}), 1},
       {"file of the marker alone", marker, 1},
       {"shorter than the marker", marker.substr(0, 15), 0},
       {"empty", "", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(ContainsMarker(dir.Write(c.name, c.bytes)), c.result) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ContainsMarker(dir.Write("image", c.bytes)), c.result) << c.name;
+    EXPECT_EQ(MarkerIn4096Blocks(c.bytes), c.result) << c.name << ": the reference disagrees";
+  }
   EXPECT_EQ(ContainsMarker(""), 2);
   EXPECT_EQ(ContainsMarker(dir / "missing"), 2);
 }

@@ -1,0 +1,148 @@
+// scaling: the normal worker on N ports at once (N = 1, 4, 16), one
+// simulated phone per pseudo-terminal, each phone in a process of its own at
+// an emulated line rate, so the runs are limited by their lines. Per N: the
+// aggregate throughput against N times that of one port, the host process's
+// resident memory per running port, and its CPU seconds per MiB downloaded.
+//   scaling [--size BYTES] [--baud RATE] [--ports 1,4,16] [--pause-scale F] [--io-scale F]
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/downloadsetting.h"
+#include "bench/support/phoneprocess.h"
+#include "bench/support/report.h"
+#include "bench/support/workerruns.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// Resident bytes of this process now.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+double CpuSeconds() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+// The most resident memory seen while it lives, sampled every 50 ms; the
+// CPU time it takes itself is kept apart from the workers'.
+class PeakSampler {
+ public:
+  PeakSampler() : peak_(ResidentBytes()), thread_([this] {
+    while (!done_) {
+      peak_ = std::max(peak_.load(), ResidentBytes());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    timespec own{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
+    cpuSeconds_ = static_cast<double>(own.tv_sec) + static_cast<double>(own.tv_nsec) / 1e9;
+  }) {}
+  // Ends the sampling: the peak in bytes, and the sampler's CPU seconds.
+  double Stop(double& cpuSeconds) {
+    done_ = true;
+    thread_.join();
+    cpuSeconds = cpuSeconds_;
+    return peak_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::atomic<double> peak_;
+  double cpuSeconds_ = 0;
+  std::thread thread_;
+};
+
+struct Result {
+  int ports = 0;
+  bool ok = false;
+  double wallSeconds = 0;
+  double residentPerPort = 0;  // bytes
+  double cpuSeconds = 0;
+};
+
+Result RunPorts(int count, int baud, const std::string& image, const bench::BenchFolder& folder) {
+  Result r;
+  r.ports = count;
+  std::vector<std::unique_ptr<bench::PhoneProcess>> phones;
+  for (int com = 1; com <= count; ++com) {
+    phones.push_back(std::make_unique<bench::PhoneProcess>(folder.PortDir(), "COM" + std::to_string(com), baud));
+    if (!phones.back()->Serving()) return r;
+  }
+  const double before = ResidentBytes();
+  const double cpuBefore = CpuSeconds();
+  PeakSampler sampler;
+  const auto start = Clock::now();
+  r.ok = bench::WorkerRuns(count, baud, image).Run();
+  r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double samplerCpu = 0;
+  r.residentPerPort = (sampler.Stop(samplerCpu) - before) / count;
+  r.cpuSeconds = CpuSeconds() - cpuBefore - samplerCpu;
+  for (auto& phone : phones) {
+    bench::WireBytes wire;
+    r.ok = phone->Finish(wire) && r.ok;
+  }
+  return r;
+}
+
+std::vector<int> PortCounts(const std::string& list) {
+  std::vector<int> counts;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) counts.push_back(std::stoi(item));
+  return counts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::Options options(bench::DownloadOptions("1048576", {{"ports", "1,4,16"}}));
+  if (!options.Parse(argc, argv)) return 2;
+  bench::DownloadSetting run(options);
+  const int baud = run.baud;
+  const std::size_t size = run.size;
+
+  std::vector<Result> results;
+  for (int count : PortCounts(options.Text("ports"))) results.push_back(RunPorts(count, baud, run.image, run.folder));
+
+  std::printf("scaling: normal workers, %zu bytes each at %d baud, phones in boot ROM\n", size, baud);
+  bench::Table table({"ports", "wall s", "aggregate KiB/s", "x one port", "resident MiB/port", "CPU s/MiB"});
+  const double oneWall = results.empty() || !results[0].ok || results[0].ports != 1 ? 0 : results[0].wallSeconds;
+  bool ok = true;
+  for (const Result& r : results) {
+    ok = ok && r.ok;
+    const double mib = static_cast<double>(size) * r.ports / kMiB;
+    const double speedup = oneWall > 0 ? r.ports * oneWall / r.wallSeconds : 0;
+    table.Add({std::to_string(r.ports), r.ok ? bench::Fixed(r.wallSeconds, 2) : "failed",
+               bench::Fixed(mib * 1024 / r.wallSeconds, 1), oneWall > 0 ? bench::Fixed(speedup, 2) : "-",
+               bench::Fixed(r.residentPerPort / kMiB, 2), bench::Fixed(r.cpuSeconds / mib, 3)});
+  }
+  table.Print();
+  for (const Result& r : results) {
+    if (!r.ok) continue;
+    if (oneWall > 0 && r.ports == 16) {
+      bench::PrintRatio("16 ports: aggregate / one port", 16 * oneWall / r.wallSeconds, bench::Target::AtLeast, 15);
+    }
+    bench::PrintRatio(std::to_string(r.ports) + " ports: resident MiB per running port", r.residentPerPort / kMiB,
+                      bench::Target::AtMost, 2);
+  }
+  return ok ? 0 : 1;
+}
