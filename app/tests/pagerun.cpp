@@ -10,12 +10,6 @@
 #include "app/qtcommon/testing/modal.h"
 #include "testing/phonesim/standard_phone.h"
 
-std::string Pattern(std::size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + seed * 13 + (i >> 8)) & 0xFF);
-  return s;
-}
-
 PageRun::PageRun() {
   // The plug-ins come from the build's program folder.
   const std::string built = BUILD_PROGRAM_DIR;

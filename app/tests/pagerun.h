@@ -13,11 +13,11 @@
 #include "app/tests/progfolder.h"
 #include "platform/timing.h"
 #include "testing/phonesim/phonesim.h"
+#include "testing/support/pattern.h"
 
 class CDownloadPageBase;
 
-// n bytes that differ from seed to seed.
-std::string Pattern(std::size_t n, unsigned seed);
+using testsupport::Pattern;
 
 class PageRun : public ::testing::Test {
  protected:

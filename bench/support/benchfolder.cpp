@@ -6,12 +6,6 @@
 
 namespace bench {
 
-std::string Pattern(std::size_t size, unsigned seed) {
-  std::string s(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251 + seed * 13) & 0xFF);
-  return s;
-}
-
 BenchFolder::BenchFolder() {
   // The simulated phone reports chip 47 in boot ROM: a NOR phone, Lathen.
   appDir_.Write("config.ini", "[MSMTYPE]\n47=MSM6800\n");

@@ -7,13 +7,14 @@
 #include <cstddef>
 #include <string>
 
+#include "testing/support/pattern.h"
 #include "testing/support/tempdir.h"
 
 namespace bench {
 
-// size bytes that differ from file to file; 0x7E and 0x7D among them, as
-// in any image, so their escapes go over the wire.
-std::string Pattern(std::size_t size, unsigned seed);
+// Images hold 0x7E and 0x7D among their bytes, as any image does, so their
+// escapes go over the wire.
+using testsupport::Pattern;
 
 class BenchFolder {
  public:

@@ -9,9 +9,12 @@
 #include "fastboot/tests/bench.h"
 #include "fastboot/tests/recorder.h"
 #include "fastboot/usb.h"
+#include "testing/support/pattern.h"
 #include "testing/support/tempdir.h"
 
 namespace {
+
+using testsupport::Pattern;
 
 using fbdevice::AsksFor;
 using fbdevice::Says;
@@ -25,18 +28,12 @@ using quarrintest::Record;
 using Commands = std::vector<std::string>;
 using Log = std::vector<LogLine>;
 
-std::string Bytes(std::size_t n, int seed) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed * 7 + i / 251) & 0xFF);
-  return s;
-}
-
 // Image files of sizes that show the KB rounding and the chunking.
 struct Images {
   testsupport::TempDir dir;
-  std::map<std::string, std::string> bytes = {{"AMSS", Bytes(3000, 1)},    {"boot", Bytes(1500, 2)},
-                                              {"userdata", Bytes(5000, 3)}, {"system", Bytes(10000, 4)},
-                                              {"recovery", Bytes(2048, 5)}};
+  std::map<std::string, std::string> bytes = {{"AMSS", Pattern(3000, 1)},    {"boot", Pattern(1500, 2)},
+                                              {"userdata", Pattern(5000, 3)}, {"system", Pattern(10000, 4)},
+                                              {"recovery", Pattern(2048, 5)}};
   std::string Path(const std::string& name) { return dir.Write(name + ".img", bytes[name]); }
 
   void ChooseAll(DownloadParamArm11& p) {
@@ -170,7 +167,7 @@ TEST(QuarrinQueue, AnImageGoesOutIn4096ByteChunksWithTheWholeWritesTimeOut) {
   testsupport::TempDir dir;
   DownloadParamArm11 param;
   param.ChoiceBoot = 1;
-  param.BootPath = dir.Write("boot.img", Bytes(10000, 9));
+  param.BootPath = dir.Write("boot.img", Pattern(10000, 9));
   ASSERT_EQ(Quarrin(nullptr, param, Record), 1);
 
   struct Expected {
@@ -237,7 +234,7 @@ TEST(QuarrinQueue, AFailureStopsTheRunAndReleasesTheDeviceOnce) {
   DownloadParamArm11 param;
   param.EraseBoot = 1;
   param.ChoiceBoot = 1;
-  param.BootPath = dir.Write("boot.img", Bytes(1500, 2));
+  param.BootPath = dir.Write("boot.img", Pattern(1500, 2));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail.back().text);
     std::size_t staleCloses = usbapi::StaleCloseCount();
@@ -292,7 +289,7 @@ TEST(QuarrinQueue, AStalledWriteWaitsNoLongerThanTheSilenceLimit) {
   testsupport::TempDir dir;
   DownloadParamArm11 param;
   param.ChoiceSystem = 1;
-  param.SystemPath = dir.Write("system.img", Bytes(3 << 20, 4));
+  param.SystemPath = dir.Write("system.img", Pattern(3 << 20, 4));
   Lines().clear();
   EXPECT_EQ(Quarrin(nullptr, param, Record), 0);
   auto writes = bench.Writes();

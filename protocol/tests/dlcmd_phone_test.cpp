@@ -9,6 +9,7 @@
 #include "protocol/tests/byte_builder.h"
 #include "protocol/tests/sim_phone.h"
 #include "testing/phonesim/standard_phone.h"
+#include "testing/support/pattern.h"
 
 namespace ferrel_test {
 namespace {
@@ -34,10 +35,9 @@ class PhoneTest : public SimPhoneTest {
   }
 };
 
-Bytes Pattern(std::size_t n, BYTE seed) {
-  Bytes b(n);
-  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<BYTE>(seed + i * 7);
-  return b;
+Bytes Pattern(std::size_t n, unsigned seed) {
+  const std::string s = testsupport::Pattern(n, seed);
+  return Bytes(s.begin(), s.end());
 }
 
 TEST_F(PhoneTest, BootRomIdentifiesThePhoneAndStartsARawLoader) {

@@ -25,6 +25,7 @@
 #include "plugins/common/tests/event_recorder.h"
 #include "testing/phonesim/phonesim.h"
 #include "testing/phonesim/standard_phone.h"
+#include "testing/support/pattern.h"
 #include "testing/support/tempdir.h"
 
 namespace plugintest {
@@ -183,12 +184,7 @@ class PluginPhoneTest : public ::testing::Test {
 
   // A file of the test with the given bytes.
   std::string File(const std::string& name, const std::string& bytes) { return files.Write(name, bytes); }
-  // size bytes that differ from chunk to chunk and from file to file.
-  static std::string Pattern(std::size_t size, unsigned seed) {
-    std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251 + seed * 13) & 0xFF);
-    return s;
-  }
+  static std::string Pattern(std::size_t size, unsigned seed) { return testsupport::Pattern(size, seed); }
   static phonesim::Bytes Bytes(const std::string& s) { return phonesim::Bytes(s.begin(), s.end()); }
 
   // Changes the phone's download state (its settings and replies).

@@ -25,6 +25,7 @@
 #include "platform/timing.h"
 #include "testing/phonesim/phonesim.h"
 #include "testing/phonesim/standard_phone.h"
+#include "testing/support/pattern.h"
 #include "testing/support/tempdir.h"
 
 namespace workertest {
@@ -60,12 +61,7 @@ inline Lines Cat(std::initializer_list<Lines> parts) {
 
 inline phonesim::Bytes Bytes(const std::string& s) { return phonesim::Bytes(s.begin(), s.end()); }
 
-// size bytes that differ from file to file.
-inline std::string Pattern(std::size_t size, unsigned seed) {
-  std::string s(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251 + seed * 13) & 0xFF);
-  return s;
-}
+using testsupport::Pattern;
 
 inline phonesim::NvCell Cell(std::uint64_t value) {
   phonesim::NvCell cell;

@@ -6,9 +6,12 @@
 #include <initializer_list>
 #include <string>
 
+#include "testing/support/pattern.h"
 #include "testing/support/tempdir.h"
 
 namespace {
+
+using testsupport::Pattern;
 
 std::string Le32(DWORD v) {
   std::string s(4, '\0');
@@ -19,15 +22,9 @@ std::string Le32(DWORD v) {
 // body followed by the word its check needs.
 std::string Summed(const std::string& body) { return body + Le32(AppWordSum(body)); }
 
-std::string Bytes(std::size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed) & 0xFF);
-  return s;
-}
-
 TEST(AppWordSum, Table) {
   testsupport::TempDir dir;
-  std::string big = Bytes(16384 * 2 + 7, 3);  // pieces of 16384, 16384 and 7 bytes: 3 bytes left out
+  std::string big = Pattern(16384 * 2 + 7, 3);  // pieces of 16384, 16384 and 7 bytes: 3 bytes left out
   std::string corrupted = Summed(big);
   corrupted[100] ^= 0x01;
   struct Case {
@@ -35,7 +32,7 @@ TEST(AppWordSum, Table) {
     std::string bytes;
     ImageRead result;
   } cases[] = {
-      {"good", Summed(Bytes(1000, 1)), ImageRead::Ok},
+      {"good", Summed(Pattern(1000, 1)), ImageRead::Ok},
       {"good over pieces", Summed(big), ImageRead::Ok},
       {"one changed byte", corrupted, ImageRead::Broken},
       {"only the word", Le32(kAppChecksumAddend), ImageRead::Ok},  // sums nothing: the addend alone
@@ -68,7 +65,7 @@ TEST(ContainsMarker, Table) {
   testsupport::TempDir dir;
   const std::string marker(kImageMarker, sizeof kImageMarker);
   auto with = [&](std::size_t size, std::initializer_list<std::size_t> at, std::size_t length = sizeof kImageMarker) {
-    std::string s = Bytes(size, 9);
+    std::string s = Pattern(size, 9);
     for (std::size_t a : at) s.replace(a, length, marker.substr(0, length));
     return s;
   };
@@ -78,8 +75,8 @@ TEST(ContainsMarker, Table) {
     std::string bytes;
     int result;
   } cases[] = {
-      {"none", Bytes(10000, 9), 0},
-      {"none in several large blocks", Bytes(2 * big + 100, 9), 0},
+      {"none", Pattern(10000, 9), 0},
+      {"none in several large blocks", Pattern(2 * big + 100, 9), 0},
       {"first block", with(10000, {100}), 1},
       {"at the very start", with(2 * big, {0}), 1},
       {"across the first 4096-byte block end", with(10000, {4090}), 1},
@@ -109,7 +106,7 @@ TEST(ContainsMarker, Table) {
 TEST(ReadImageTrailerId, HeaderFoundThroughTheTrailer) {
   testsupport::TempDir dir;
   // Header at offset 100 = B - A with A = 0x1000, B = 0x1064.
-  std::string image = Bytes(200, 4);
+  std::string image = Pattern(200, 4);
   image.replace(100, 8, std::string("\x01\x00\x02\x00", 4) + Le32(0xCAFE0001));
   std::string good = image + Le32(0x1000) + Le32(0x1064) + Le32(0);
   std::string outside = image + Le32(0x1000) + Le32(0x1000 + 210) + Le32(0);  // 210 + 8 > 212
