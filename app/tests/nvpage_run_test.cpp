@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include "app/nvpage.h"
 #include "app/parvoview.h"
 #include "app/qtcommon/testing/modal.h"
+#include "app/qtcommon/testing/picture.h"
 #include "app/tests/pagerun.h"
 #include "engine/common/nvfile.h"
 #include "testing/support/tempdir.h"
@@ -146,8 +146,7 @@ TEST_F(NvRestoreRun, WriteNvRestoresTheBackupIntoThePhoneWithTheTypedCode) {
   EXPECT_EQ(page->PercentText()->text(), "100%");
   EXPECT_TRUE(page->WriteButton()->isEnabled());
   // Kept as a picture for a look by eye.
-  QDir().mkpath(ARTIFACT_DIR);
-  EXPECT_TRUE(Frame().grab().save(QString(ARTIFACT_DIR) + "/parvo-nv-page.png"));
+  EXPECT_TRUE(KeepPicture(&Frame(), ARTIFACT_DIR, "parvo-nv-page"));
   for (const QString& line : Lines(page->Log())) EXPECT_FALSE(line.contains("246810")) << line.toStdString();
   std::string registry;
   testsupport::ReadFile(folder.RegistryFile(), registry);

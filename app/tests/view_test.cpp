@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -10,6 +9,7 @@
 #include "app/listctrlex.h"
 #include "app/mainframe.h"
 #include "app/qtcommon/testing/modal.h"
+#include "app/qtcommon/testing/picture.h"
 #include "app/tests/progfolder.h"
 #include "app/tests/scriptedworker.h"
 #include "engine/common/workermessages.h"
@@ -92,9 +92,7 @@ TEST(ParvoView, ScreenshotOfTwoFinishedPorts) {
   page->DrainMessages();
   EXPECT_EQ(page->List()->GetItemText(0, 3), "Download successfully!");
   EXPECT_EQ(page->List()->GetItemText(1, 3), "Can not find phone!");
-  QDir().mkpath(ARTIFACT_DIR);
-  const QString file = QString(ARTIFACT_DIR) + "/parvo-main-window.png";
-  EXPECT_TRUE(frame.grab().save(file));
+  EXPECT_TRUE(KeepPicture(&frame, ARTIFACT_DIR, "parvo-main-window"));
   ModalAnswerer ok;
   frame.close();
 }
