@@ -23,7 +23,7 @@ constexpr const char kFolderBackupName[] = "/Backup.ovd";
 int CModemDlThread::ReadDevice() {
   if (!OpenPort(baud_, 0, 8, 0)) return 0;
   SendQcdmg();
-  int result = IdentifyInDiagMode();
+  int result = FindPhoneInDiagMode();
   ClosePort();
   return result;
 }
@@ -62,8 +62,8 @@ int CModemDlThread::BackupNVToFolder() {
   // phone's: the item store keeps the first value of an id.
   nvFile_ = std::make_unique<CNVFile>();
   SendQcdmg();
-  int result = IdentifyInDiagMode() && nvFile_->LoadStruct(kOrvoNvItemList) && nvFile_->LoadStruct(kRfItemList) &&
-               BackupEsnOrMeid() && BackupNVItems() && nvFile_->SaveBackup(folder + kFolderBackupName);
+  int result = FindPhoneInDiagMode() && LoadItemList(kOrvoNvItemList) && LoadItemList(kRfItemList) &&
+               StoreIdentity() && BackupNVItems() && SaveBackupAs(folder + kFolderBackupName);
   if (result) PostSuccess();
   ClosePort();
   return result;
@@ -79,7 +79,7 @@ int CModemDlThread::RestoreNVFromFile() {
   if (!OpenPort(baud_, 0, 8, 0)) return 0;
   int result = 0;
   SendQcdmg();
-  if (IdentifyInDiagMode() && GoOffline()) {
+  if (FindPhoneInDiagMode() && GoOffline()) {
     nvFile_->ClearItems();
     nvFile_->LoadStruct(kRfItemList);
     nvFile_->LoadStruct(kOrvoNvItemList);
@@ -92,7 +92,10 @@ int CModemDlThread::RestoreNVFromFile() {
       // A file that fails its check holds nothing to trust, its identity
       // line included.
       Error(ResFormat(195, "NV", 0));
-    } else if (CheckSPCRetry(spc, 2) && RestoreNVItems() && RestoreESNMEID()) {
+    } else if (!CheckSPCRetry(spc, 2)) {
+      // Items written without the code would be refused one by one.
+      Error(ResFormat(195, "SPC", 0));
+    } else if (RestoreNVItems() && RestoreESNMEID()) {
       Status(ResText(186));
       ChangeModeRetry(MODE_RESET_F, 2);
       RereadPhoneInfo();

@@ -104,15 +104,33 @@ int CModemDlThread::BackupNV() {
   if (!foundInDiag_ || !(nv_.backupESN || nv_.backupRF || nv_.backupORVONV)) return 1;
   nvFile_ = std::make_unique<CNVFile>();
   int result = 1;
-  if (nv_.backupESN) result = BackupEsnOrMeid();
+  if (nv_.backupESN) result = StoreIdentity();
   if (result && (nv_.backupRF || nv_.backupORVONV)) {
-    if (nv_.backupRF) result = nvFile_->LoadStruct(kRfItemList) ? 1 : 0;
-    if (result && nv_.backupORVONV) result = nvFile_->LoadStruct(kOrvoNvItemList) ? 1 : 0;
+    if (nv_.backupRF) result = LoadItemList(kRfItemList);
+    if (result && nv_.backupORVONV) result = LoadItemList(kOrvoNvItemList);
     if (result) result = BackupNVItems();
   }
   if (result) result = SaveBackupFile();
   plat::Sleep(kSettlePauseMs, stopEvent_);
   return result;
+}
+
+int CModemDlThread::StoreIdentity() {
+  if (BackupEsnOrMeid()) return 1;
+  Error(ResFormat(215, MeidFlag() ? "NV_MEID" : "NV_ESN"));
+  return 0;
+}
+
+int CModemDlThread::LoadItemList(const char* name) {
+  if (nvFile_->LoadStruct(name)) return 1;
+  Error(ResFormat(215, name));
+  return 0;
+}
+
+int CModemDlThread::FindPhoneInDiagMode() {
+  if (IdentifyInDiagMode()) return 1;
+  Error(ResText(188));
+  return 0;
 }
 
 void CModemDlThread::OnFinished() {

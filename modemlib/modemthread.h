@@ -69,6 +69,12 @@ class CModemDlThread : public CNormalDlThread {
   int SwitchToDownload();
   int RereadPhoneInfo();
   int BackupNV();
+  // Every failure of these posts ERROR with its reason: the identity item
+  // not kept, an item list that does not load ("Backup NV(<name>) fail!"),
+  // no phone answering in diagnostic mode ("Can not find phone!").
+  int StoreIdentity();
+  int LoadItemList(const char* name);
+  int FindPhoneInDiagMode();
   // The port to 921600 bit/s unless that is the run's rate.
   int SetHighBaud();
   int CheckMultiFolder();

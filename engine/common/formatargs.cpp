@@ -11,14 +11,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // program, and a format cannot make a text of gigabytes.
 constexpr size_t kMaxCountDigits = 3;
 
-// Reads a width or precision: digits, or '*' which takes an int argument.
-// False for more digits than kMaxCountDigits.
-bool SkipCount(std::string_view f, size_t& i, std::vector<std::string>& kinds) {
-  if (i < f.size() && f[i] == '*') {
-    kinds.push_back("int");
-    ++i;
-    return true;
-  }
+// Reads a width or precision of digits. False for more digits than
+// kMaxCountDigits, and for '*', which would take the count from an argument:
+// a number meant for the text (an address, a length) would become its width.
+bool SkipCount(std::string_view f, size_t& i) {
+  if (i < f.size() && f[i] == '*') return false;
   const size_t first = i;
   while (i < f.size() && IsDigit(f[i])) ++i;
   return i - first <= kMaxCountDigits;
@@ -37,10 +34,10 @@ bool FormatArguments(std::string_view f, std::vector<std::string>& kinds) {
     while (probe < f.size() && IsDigit(f[probe])) ++probe;
     if (probe < f.size() && f[probe] == '$') return false;
     while (i < f.size() && IsFlag(f[i])) ++i;
-    if (!SkipCount(f, i, kinds)) return false;
+    if (!SkipCount(f, i)) return false;
     if (i < f.size() && f[i] == '.') {
       ++i;
-      if (!SkipCount(f, i, kinds)) return false;
+      if (!SkipCount(f, i)) return false;
     }
     std::string length;
     while (i < f.size() && std::strchr("hlLqjzt", f[i])) length += f[i++];

@@ -8,10 +8,10 @@
 #include <vector>
 
 // The kinds of argument the format consumes, in order ("int", "long",
-// "double", "str", ...; a '*' width or precision counts as "int"). False
-// for a format that cannot be used safely: a '%' at the end, an unknown
-// conversion, positional arguments, %n, or a width or precision of more than
-// three digits.
+// "double", "str", ...). False for a format that cannot be used safely: a
+// '%' at the end, an unknown conversion, positional arguments, %n, a width
+// or precision of more than three digits, or one taken from an argument
+// ('*').
 bool FormatArguments(std::string_view format, std::vector<std::string>& kinds);
 
 // True when the text is a format: it contains at least one conversion (%%

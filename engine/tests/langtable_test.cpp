@@ -94,7 +94,8 @@ TEST(FormatArguments, KindsAndRefusals) {
       {"Downloading(0x%x/0x%08X)", true, {"int", "int"}},
       {"Restore %s(%d) fail!", true, {"str", "int"}},
       {"%-5.2ld %lld %hd %c", true, {"lint", "llint", "int", "int"}},
-      {"%*d %.*s", true, {"int", "int", "int", "str"}},
+      {"%*x", false, {}},  // the width would come from the first number
+      {"%.*x", false, {}},
       {"(%fM) %Lg %p", true, {"double", "Ldouble", "ptr"}},
       {"%999d %-0.999s", true, {"int", "str"}},
       {"ROM %999999999f M", false, {}},  // a text of a gigabyte
@@ -138,6 +139,8 @@ TEST_F(ResString, FileThenBuiltinThenEmpty) {
       "159;;;\n"
       "164;;;RAM (0x%x von 0x%x)\\n\n"   // same arguments: used
       "165;;;RAM fail %s\n"             // would read a string where a number was passed
+      "172;;;%*x\n"                     // takes two ints, the first as its width
+      "173;;;%.*x\n"
       "174;;;app %x %x %n\n"
       "176;;;100%\n"                    // the built-in text is no format: taken as it is
       "331;;;ROM %999999999f M\n"        // a width that would build a gigabyte
@@ -147,6 +150,8 @@ TEST_F(ResString, FileThenBuiltinThenEmpty) {
   EXPECT_EQ(GetResString(159), "Can not open port!");
   EXPECT_EQ(GetResString(164), "RAM (0x%x von 0x%x)\n");
   EXPECT_EQ(GetResString(165), "Download ram fail!(0x%x/0x%x)");
+  EXPECT_EQ(GetResString(172), "Erasing app(0x%x/0x%x)...");
+  EXPECT_EQ(GetResString(173), "Erase app fail!(0x%x/0x%x)");
   EXPECT_EQ(GetResString(174), "Downloading app(0x%x/0x%x)...");
   EXPECT_EQ(GetResString(176), "100%");
   EXPECT_EQ(GetResString(331), "The rom space(%fM) is not enough to download the file!");

@@ -163,6 +163,9 @@ class CDownloadThread : public CThread, protected IDLStatusOwner {
   int StoreMeidItem();
   int BackupNVItems();
   int SaveBackupFile();
+  // Saves the held items into the file and forces them onto the disk; a
+  // failure posts ERROR "Backup NV(<file name>) fail!".
+  int SaveBackupAs(const std::string& path);
   virtual int WaitForPhone();
   int RestoreNV();
   int RestoreSteps();

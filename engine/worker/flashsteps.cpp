@@ -22,7 +22,10 @@ int CNormalDlThread::CheckBeforeFlash() {
   if (!CheckBBInfo(newBoot)) return 0;
   const bool allowed = VersionGate() != 0;
   CheckMsm6085();
-  return !newBoot || allowed ? 1 : 0;
+  if (!newBoot || allowed) return 1;
+  // A new boot block takes no image from these versions.
+  Error(ResText(267));
+  return 0;
 }
 
 int CNormalDlThread::CheckModeMatch() {

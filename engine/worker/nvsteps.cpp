@@ -116,10 +116,14 @@ int CDownloadThread::SaveBackupFile() {
   BackupPlace place = MakeBackupPlace(GetAppDir(), GetProductName(), GetESNMEID(), portName_, local);
   for (const std::string& folder : place.folders) MakeFolder(folder, stopEvent_);
   backupPath_ = place.file;
+  return SaveBackupAs(backupPath_);
+}
+
+int CDownloadThread::SaveBackupAs(const std::string& path) {
   // The phone is switched and flashed next: the backup must be whole and on
   // the disk before that, or the run ends here.
-  if (nvFile_->SaveBackup(backupPath_) && plat::FlushFileToDisk(backupPath_)) return 1;
-  Error(ResFormat(215, backupPath_.substr(backupPath_.rfind('/') + 1).c_str()));
+  if (nvFile_ && nvFile_->SaveBackup(path) && plat::FlushFileToDisk(path)) return 1;
+  Error(ResFormat(215, path.substr(path.rfind('/') + 1).c_str()));
   return 0;
 }
 

@@ -145,7 +145,28 @@ struct FailCase {
   bool makeSet;  // the set's folder exists
   Com7 port;
   Lines lines;
+  void (*phone)(phonesim::PhoneModel&) = nullptr;     // after MultiPhone
+  void (*prepare)(ModemRuns&, DownloadParamArm9&) = nullptr;
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+// A phone of no identity: ESN 0 and no MEID.
+void NoIdentity(phonesim::PhoneModel& m) {
+  m.diag.esn = 0;
+  m.diag.meidFeature = false;
+  m.diag.nv.erase(1943);
+}
+
+void BackupEsn(ModemRuns&, DownloadParamArm9& p) { p.backupESN = 1; }
+
+void BackupRfWithoutItsList(ModemRuns& run, DownloadParamArm9& p) {
+  p.backupRF = 1;
+  std::filesystem::remove(run.appDir / "NV Decoder.ovd");
+}
+
+const Lines kFoundInDiag = {"START",         "STATUS:Detecting phone...", "GETVERSION:VX100A07", "STATUS:Found phone!",
+                            "GETESNMEID:a1000012345678", "GETVERSION:VX100A07", "GETTYPE:M6085"};
 
 class FailedDownloads : public DownloadRuns, public ::testing::WithParamInterface<FailCase> {
  public:
@@ -155,12 +176,19 @@ class FailedDownloads : public DownloadRuns, public ::testing::WithParamInterfac
 TEST_P(FailedDownloads, EndWithTheErrorAndEnd) {
   const FailCase& c = GetParam();
   LinkPlugins({"Mirrow"});
-  if (c.port == Com7::Phone) AddPhone(7, Mode::Diag, MultiPhone);
+  if (c.port == Com7::Phone) {
+    AddPhone(7, Mode::Diag, [&c](phonesim::PhoneModel& m) {
+      MultiPhone(m);
+      if (c.phone) c.phone(m);
+    });
+  }
   if (c.port == Com7::Silent) {
     plat::PortTable(ports.Path()).Link("COM7", silent.SlavePath());
     UseShortWaits();  // a silent phone costs every probe its whole wait
   }
-  dl.InitParam(Record(c.makeSet ? WriteSet() : files / "absent/"));
+  DownloadParamArm9 record = Record(c.makeSet ? WriteSet() : files / "absent/");
+  if (c.prepare) c.prepare(*this, record);
+  dl.InitParam(record);
   EXPECT_EQ(dl.Download(), 0);
   EXPECT_EQ(log.Lines(), c.lines);
   EXPECT_EQ(dl.WaitAndGetResult(0), 0u);
@@ -171,12 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailCase{"NoPhone", true, Com7::Silent,
                  {"START", "STATUS:Detecting phone...", "ERROR:Can not find phone!", "END"}},
-        FailCase{"NoSetFolder",
-                 false,
+        FailCase{"NoSetFolder", false, Com7::Phone, Cat({kFoundInDiag, {"ERROR:Please select file path!", "END"}})},
+        // An ESN of 0 is not kept, and the backup says so.
+        FailCase{"EsnOfZero",
+                 true,
                  Com7::Phone,
                  {"START", "STATUS:Detecting phone...", "GETVERSION:VX100A07", "STATUS:Found phone!",
-                  "GETESNMEID:a1000012345678",
-                  "GETVERSION:VX100A07", "GETTYPE:M6085", "ERROR:Please select file path!", "END"}},
+                  "GETESNMEID:0x00000000", "GETVERSION:VX100A07", "GETTYPE:M6085", "ERROR:Backup NV(NV_ESN) fail!",
+                  "END"},
+                 NoIdentity, BackupEsn},
+        FailCase{"ItemListMissing", true, Com7::Phone,
+                 Cat({kFoundInDiag, {"ERROR:Backup NV(NV Decoder.ovd) fail!", "END"}}), nullptr,
+                 BackupRfWithoutItsList},
         FailCase{"NoPort", true, Com7::Missing, {"START", "ERROR:Can not open port!", "END"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

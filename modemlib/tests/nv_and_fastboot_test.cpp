@@ -124,6 +124,72 @@ TEST_F(NvOperations, BackupThatFailsItsCheckWritesNothing) {
   EXPECT_EQ(NvWrites(), 0);
 }
 
+enum class NvCall { ReadDevice, BackupIntoOut, RestoreNv };
+
+struct NvFailCase {
+  const char* name;
+  NvCall call;
+  void (*prepare)(NvOperations&);
+  Lines lines;
+};
+
+void PrintTo(const NvFailCase& c, std::ostream* os) { *os << c.name; }
+
+class NvOperationFailures : public NvOperations, public ::testing::WithParamInterface<NvFailCase> {};
+
+// Each failure posts its reason, and no item reaches the phone.
+TEST_P(NvOperationFailures, PostTheirReason) {
+  const NvFailCase& c = GetParam();
+  const std::string folder = files.MakeDir("nv");
+  ASSERT_EQ(dl.BackupNV(folder.c_str()), 1);  // a file to restore from
+  files.MakeDir("out");
+  log.Clear();
+  bench->sim->ClearLog();
+  c.prepare(*this);
+  BOOL result = 1;
+  switch (c.call) {
+    case NvCall::ReadDevice:
+      result = dl.ReadDevice();
+      break;
+    case NvCall::BackupIntoOut:
+      result = dl.BackupNV((files / "out").c_str());
+      break;
+    case NvCall::RestoreNv:
+      result = dl.RestoreNV((folder + "/Backup.ovd").c_str());
+      break;
+  }
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(log.Lines(), c.lines);
+  EXPECT_EQ(NvWrites(), 0);
+}
+
+const Lines kBackedUp = {"STATUS:Backupping NV(NV_MEID)...", "STATUS:Backupping NV(RF_CAL_VERSION)...",
+                         "STATUS:Backupping NV(RF_TX_GAIN)...", "STATUS:Backupping NV(RF_RX_OFFSET)...",
+                         "STATUS:Backupping NV(ORVO_PRODUCT_FLAG)..."};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NvOperationFailures,
+    ::testing::Values(
+        NvFailCase{"ReadDeviceOfAPhoneThatDoesNotAnswer", NvCall::ReadDevice,
+                   [](NvOperations& t) {
+                     phonesim::Fault silent;
+                     silent.times = 0;
+                     t.bench->sim->AddFault(silent);
+                     t.UseShortWaits();  // the phone stays silent
+                   },
+                   {"ERROR:Can not find phone!"}},
+        // The backup file's name is taken by a folder.
+        NvFailCase{"BackupThatCannotBeSaved", NvCall::BackupIntoOut,
+                   [](NvOperations& t) { t.files.MakeDir("out/Backup.ovd"); },
+                   workertest::Cat({kFound, kBackedUp, {"ERROR:Backup NV(Backup.ovd) fail!"}})},
+        NvFailCase{"RestoreWhoseCodeThePhoneRefuses", NvCall::RestoreNv,
+                   [](NvOperations& t) {
+                     auto lock = t.bench->sim->Lock();
+                     t.bench->sim->Model().diag.spc = "000000";
+                   },
+                   workertest::Cat({kFound, {"STATUS:Change to offline mode...", "ERROR:Restore SPC(0) fail!"}})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(NvOperations, ReadDeviceIdentifiesThePhone) {
   EXPECT_EQ(dl.GetESNMEID(), "0x00000000");  // nothing read yet
   EXPECT_EQ(dl.ReadDevice(), 1);

@@ -10,9 +10,12 @@ namespace modemtest {
 namespace {
 
 struct KeyCase {
+  const char* name;
   const char* hardwareId;
   const char* key;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class VidPidKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -20,12 +23,13 @@ TEST_P(VidPidKeys, Key) { EXPECT_EQ(VidPidKey(GetParam().hardwareId), GetParam()
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VidPidKeys,
-    ::testing::Values(KeyCase{"USB\\VID_7E1A&PID_FFE3&MI_01", "vid_7e1a&pid_ffe3"},
-                      KeyCase{"USB\\VID_05C6&PID_9018&REV_0000", "vid_05c6&pid_9018"},
-                      KeyCase{"USB\\VID_7E1A&PID_FFE3", "vid_7e1a&pid_ffe3"},   // "pid" ends exactly
-                      KeyCase{"USB\\VID_7E1A&PID_FFE", ""},                     // seven after "pid"
-                      KeyCase{"USB\\PID_FFE3&VID_7E1", ""},                     // seven after "vid"
-                      KeyCase{"ACPI\\PNP0501", ""}, KeyCase{"", ""}));
+    ::testing::Values(KeyCase{"WithInterface", "USB\\VID_7E1A&PID_FFE3&MI_01", "vid_7e1a&pid_ffe3"},
+                      KeyCase{"WithRevision", "USB\\VID_05C6&PID_9018&REV_0000", "vid_05c6&pid_9018"},
+                      KeyCase{"PidAtTheEnd", "USB\\VID_7E1A&PID_FFE3", "vid_7e1a&pid_ffe3"},  // "pid" ends exactly
+                      KeyCase{"PidOfThreeDigits", "USB\\VID_7E1A&PID_FFE", ""},               // seven after "pid"
+                      KeyCase{"VidOfThreeDigits", "USB\\PID_FFE3&VID_7E1", ""},               // seven after "vid"
+                      KeyCase{"NotUsb", "ACPI\\PNP0501", ""}, KeyCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An enumeration result given by the test.
 class GivenPorts : public CDeviceEnumer {

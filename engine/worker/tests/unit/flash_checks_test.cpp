@@ -38,8 +38,8 @@ TEST_F(FlashChecks, BootBlockVersionAndModeChecks) {
        "ERROR:App image and boot image not match!", {}},
       {"new boot, boot image of another id", 0x10000001, 1, app61, boot62, "VX100A07", "MSM6800", "", 0,
        "ERROR:App image and boot image not match!", {}},
-      {"new boot, gated version: ends without a text", 0x10000061, 0, app61, "", "kt4be724", "MSM6800", "", 0, "",
-       {}},
+      {"new boot, gated version", 0x10000061, 0, app61, "", "kt4be724", "MSM6800", "", 0,
+       "ERROR:This software version cannot update.please install V4.5.5", {}},
       {"MSM6085 multi-image: verified once more", 0x1000, 0, "", "", "VX100A07", "MSM6085", "MULTI", 1, "",
        {256, 512, 512, 512}},
   };
