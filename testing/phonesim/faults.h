@@ -14,7 +14,8 @@ enum class FaultKind {
   ErrorReply,     // the request is answered with `reply` instead
   BadCrc,         // the reply's CRC is wrong
   JunkFirst,      // `count` unrelated frames (payload `reply`, default 0x55), each followed
-                  // by a pause of `delayMs`, precede the reply
+                  // by a pause of `delayMs`, precede the reply; with a pause, each frame
+                  // also waits until the host has read it, so it comes in a read of its own
   Fragmented,     // the reply goes out in pieces of `count` bytes, `delayMs` apart
   Delayed,        // the reply goes out after `delayMs`
   NoOpeningFlag,  // the reply lacks its opening flag

@@ -15,6 +15,13 @@
 
 namespace phonesim {
 
+namespace {
+
+// How long a spaced unrelated frame waits for the host to read it.
+constexpr int kSpacedFrameReadMs = 5000;
+
+}  // namespace
+
 void Context::Reply(const Bytes& payload) { frames_.push_back(Frame(payload)); }
 void Context::ReplyRaw(const Bytes& bytes) { frames_.push_back(bytes); }
 void Context::SwitchMode(Mode mode) {
@@ -228,7 +235,12 @@ void PhoneSim::Deliver(Context& context, const Fault* fault, const std::vector<B
     case FaultKind::JunkFirst:
       for (int i = 0; i < fault->count; ++i) {
         WriteAll(Frame(fault->reply.empty() ? Bytes{0x55} : fault->reply));
+        if (fault->delayMs <= 0) continue;
         sleepMs(fault->delayMs);
+        // Spaced frames reach the host in reads of their own: the next one
+        // goes out once the host has taken this one, however late its
+        // thread runs.
+        WaitUntilRead(kSpacedFrameReadMs);
       }
       for (auto& f : frames) WriteAll(f);
       return;
