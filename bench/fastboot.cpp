@@ -2,14 +2,16 @@
 // simulated fastboot device on the simulated USB bus, against the same file's
 // bytes pushed through the same bus by hand: the file read into memory, the
 // download command, the data phase in 4096-byte transfers, flash, reboot.
-// The ratio of their throughputs tells what the library adds.
+// The ratio of their throughputs tells what the library adds. Each path
+// times a fixed number of flashes, in every repetition when
+// --benchmark_repetitions asks for several; the summary takes the mean
+// time of a flash.
 //   fastboot [--size BYTES] [Google Benchmark options]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ namespace {
 
 std::string g_image;
 std::size_t g_size = 64u << 20;
+constexpr int kFlashes = 5;
 
 using Bus = quarrintest::Bench;  // a fresh device on a fresh bus, the backend in force while it lives
 
@@ -92,17 +95,15 @@ void ByHand(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_size));
 }
 
-// Google Benchmark's table, and the mean real time of each benchmark kept.
+// Google Benchmark's table, and every row it reported kept.
 class Keeper : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.iterations > 0) seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
-    }
+    rows.insert(rows.end(), runs.begin(), runs.end());
   }
   Keeper() : ConsoleReporter(OO_None) {}
-  std::map<std::string, double> seconds;
+  std::vector<Run> rows;
 };
 
 }  // namespace
@@ -112,16 +113,20 @@ int main(int argc, char** argv) {
 
   bench::BenchFolder folder;
   g_image = folder.File("system.img", bench::Pattern(g_size, 5));
-  benchmark::RegisterBenchmark("fastboot/library", Library)->UseRealTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("fastboot/by_hand", ByHand)->UseRealTime()->Unit(benchmark::kMillisecond);
+  // A fixed number of flashes per path (per repetition), whatever one lasts.
+  using Path = void (*)(benchmark::State&);
+  for (auto [name, path] : {std::pair<const char*, Path>{"fastboot/library", Library}, {"fastboot/by_hand", ByHand}}) {
+    benchmark::RegisterBenchmark(name, path)->Iterations(kFlashes)->UseRealTime()->Unit(benchmark::kMillisecond);
+  }
   Keeper keeper;
   benchmark::RunSpecifiedBenchmarks(&keeper);
   benchmark::Shutdown();
 
-  const double library = keeper.seconds["fastboot/library"];
-  const double byHand = keeper.seconds["fastboot/by_hand"];
+  const double library = bench::MeanSeconds(keeper.rows, "fastboot/library");
+  const double byHand = bench::MeanSeconds(keeper.rows, "fastboot/by_hand");
   if (library <= 0 || byHand <= 0) return 1;
-  std::printf("\nfastboot: %zu bytes flashed through the simulated USB bus\n", g_size);
+  std::printf("\nfastboot: %zu bytes flashed through the simulated USB bus, %d flashes per path in each repetition;"
+              " the mean time of a flash\n", g_size, kFlashes);
   bench::Table table({"path", "ms", "MiB/s"});
   for (auto [name, seconds] : {std::pair<const char*, double>{"library", library}, {"by hand", byHand}}) {
     table.Add({name, bench::Fixed(seconds * 1000, 1), bench::Fixed(static_cast<double>(g_size) / (1 << 20) / seconds, 1)});

@@ -1,10 +1,15 @@
-// scaling: the normal worker on N ports at once (N = 1, 4, 16), one
+// scaling: the normal worker on N ports at once (N = 1, 4, 16, 64), one
 // simulated phone per pseudo-terminal, each phone in a process of its own at
 // an emulated line rate, so the runs are limited by their lines. Per N: the
 // aggregate throughput against N times that of one port, the host process's
 // resident memory per running port, and its CPU seconds per MiB downloaded.
-//   scaling [--size BYTES] [--baud RATE] [--ports 1,4,16] [--pause-scale F] [--io-scale F]
+// Each N runs in a host process started afresh for it (the program runs
+// itself with --row N), so no count finds the allocator's pools that an
+// earlier one left.
+//   scaling [--size BYTES] [--baud RATE] [--ports 1,4,16,64] [--pause-scale F] [--io-scale F]
+//   scaling --row N [...]: N ports in this process, the figures on one line
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/childprocess.h"
 #include "bench/support/downloadsetting.h"
 #include "bench/support/phoneprocess.h"
 #include "bench/support/report.h"
@@ -104,6 +110,34 @@ Result RunPorts(int count, int baud, const std::string& image, const bench::Benc
   return r;
 }
 
+// The options a row's process is given besides --row.
+constexpr const char* kPassedOn[] = {"size", "baud", "pause-scale", "io-scale"};
+
+// One row: this program run afresh with --row count.
+Result RunFresh(int count, const bench::Options& options) {
+  Result r;
+  r.ports = count;
+  std::vector<std::string> args = {"/proc/self/exe", "--row", std::to_string(count)};
+  for (const char* name : kPassedOn) {
+    args.push_back(std::string("--") + name);
+    args.push_back(options.Text(name));
+  }
+  int output = -1;
+  const pid_t pid = bench::SpawnWithOutput(args, output);
+  std::string line;
+  const bool told = pid >= 0 && bench::ReadLine(output, line, -1);
+  if (output >= 0) ::close(output);
+  int status = 0;
+  if (pid >= 0) ::waitpid(pid, &status, 0);
+  int ok = 0;
+  if (!told || std::sscanf(line.c_str(), "row %d %d %lf %lf %lf", &r.ports, &ok, &r.wallSeconds, &r.residentPerPort,
+                           &r.cpuSeconds) != 5) {
+    return r;
+  }
+  r.ok = ok != 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
 std::vector<int> PortCounts(const std::string& list) {
   std::vector<int> counts;
   std::stringstream in(list);
@@ -114,16 +148,22 @@ std::vector<int> PortCounts(const std::string& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::Options options(bench::DownloadOptions("1048576", {{"ports", "1,4,16"}}));
+  bench::Options options(bench::DownloadOptions("1048576", {{"ports", "1,4,16,64"}, {"row", "0"}}));
   if (!options.Parse(argc, argv)) return 2;
-  bench::DownloadSetting run(options);
-  const int baud = run.baud;
-  const std::size_t size = run.size;
+  if (const int count = static_cast<int>(options.Integer("row")); count > 0) {
+    bench::DownloadSetting run(options);
+    const Result r = RunPorts(count, run.baud, run.image, run.folder);
+    std::printf("row %d %d %.9g %.9g %.9g\n", r.ports, r.ok ? 1 : 0, r.wallSeconds, r.residentPerPort, r.cpuSeconds);
+    return r.ok ? 0 : 1;
+  }
+  const int baud = static_cast<int>(options.Integer("baud"));
+  const std::size_t size = static_cast<std::size_t>(options.Integer("size"));
 
   std::vector<Result> results;
-  for (int count : PortCounts(options.Text("ports"))) results.push_back(RunPorts(count, baud, run.image, run.folder));
+  for (int count : PortCounts(options.Text("ports"))) results.push_back(RunFresh(count, options));
 
-  std::printf("scaling: normal workers, %zu bytes each at %d baud, phones in boot ROM\n", size, baud);
+  std::printf("scaling: normal workers, %zu bytes each at %d baud, phones in boot ROM, each port count in a fresh"
+              " process\n", size, baud);
   bench::Table table({"ports", "wall s", "aggregate KiB/s", "x one port", "resident MiB/port", "CPU s/MiB"});
   const double oneWall = results.empty() || !results[0].ok || results[0].ports != 1 ? 0 : results[0].wallSeconds;
   bool ok = true;
@@ -141,8 +181,9 @@ int main(int argc, char** argv) {
     if (oneWall > 0 && r.ports == 16) {
       bench::PrintRatio("16 ports: aggregate / one port", 16 * oneWall / r.wallSeconds, bench::Target::AtLeast, 15);
     }
+    // From 16 ports on, what the process loads once weighs little per port.
     bench::PrintRatio(std::to_string(r.ports) + " ports: resident MiB per running port", r.residentPerPort / kMiB,
-                      bench::Target::AtMost, 2);
+                      bench::Target::AtMost, r.ports >= 16 ? 0.6 : 2);
   }
   return ok ? 0 : 1;
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (optimised, without sanitizers) and runs them all:
 # one download through the NOR plug-in and through the normal worker, the
-# normal worker on 1, 4 and 16 ports at once, the fastboot library against
-# the same bytes pushed by hand, and the image marker search. Each prints its
-# table and its ratios against their targets; docs/performance.md tells what
-# they measure.
+# normal worker on 1, 4, 16 and 64 ports at once (each count in a fresh
+# process), the fastboot library against the same bytes pushed by hand, and
+# the image marker search. Each prints its table and its ratios against their
+# targets; docs/performance.md tells what they measure.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"

@@ -1,10 +1,6 @@
 #include "bench/support/gbench.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace bench {
 
@@ -20,6 +16,26 @@ bool InitBenchmark(int argc, char** argv, std::size_t& size) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+double MeanSeconds(const std::vector<benchmark::BenchmarkReporter::Run>& rows, const std::string& name) {
+  using Run = benchmark::BenchmarkReporter::Run;
+  const Run* mean = nullptr;
+  double seconds = 0;
+  double iterations = 0;
+  for (const Run& row : rows) {
+    if (row.run_name.function_name != name) continue;
+    if (row.error_occurred) return 0;
+    if (row.run_type == Run::RT_Aggregate && row.aggregate_name == "mean") mean = &row;
+    if (row.run_type == Run::RT_Iteration) {
+      seconds += row.real_accumulated_time;
+      iterations += static_cast<double>(row.iterations);
+    }
+  }
+  // The mean row holds the mean of the repetitions' times, each over the
+  // same number of iterations.
+  if (mean) return mean->iterations > 0 ? mean->real_accumulated_time / static_cast<double>(mean->iterations) : 0;
+  return iterations > 0 ? seconds / iterations : 0;
 }
 
 }  // namespace bench

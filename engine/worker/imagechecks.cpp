@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -103,16 +104,17 @@ int ContainsMarker(const std::string& path) {
   // Each block is searched behind the last bytes of the one before, one short
   // of a whole marker, so a marker across a block end is seen.
   constexpr std::size_t kKept = sizeof kImageMarker - 1;
-  std::vector<char> buffer(kKept + kMarkerReadBlock);
+  // Not zero-filled: only the bytes read into it are searched.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kKept + kMarkerReadBlock);
   std::size_t kept = 0;
   for (;;) {
-    file.read(buffer.data() + kept, static_cast<std::streamsize>(kMarkerReadBlock));
+    file.read(buffer.get() + kept, static_cast<std::streamsize>(kMarkerReadBlock));
     const std::size_t read = static_cast<std::size_t>(file.gcount());
-    const std::string_view held(buffer.data(), kept + read);
+    const std::string_view held(buffer.get(), kept + read);
     if (held.find(marker) != std::string_view::npos) return 1;
     if (read < kMarkerReadBlock) return 0;
     kept = kKept;
-    std::memmove(buffer.data(), held.data() + held.size() - kept, kept);
+    std::memmove(buffer.get(), held.data() + held.size() - kept, kept);
   }
 }
 

@@ -36,8 +36,10 @@ DWORD AppWordSum(const std::string& bytes);
 extern const char kImageMarker[16];
 // 1 when the file holds the marker, 0 when not, 2 for an empty path or a
 // file that does not open. The file is read in blocks of kMarkerReadBlock
-// bytes; a marker across the end of a block is found as well.
-constexpr std::size_t kMarkerReadBlock = std::size_t{1} << 20;
+// bytes; a marker across the end of a block is found as well. The block is
+// small, since each worker thread's allocator keeps what its search used,
+// and large enough that the reads cost little next to the search.
+constexpr std::size_t kMarkerReadBlock = std::size_t{64} << 10;
 int ContainsMarker(const std::string& path);
 
 // The app image's file name must carry the phone's product name when the

@@ -23,8 +23,10 @@ void LinePacer::Carry(Direction& direction, std::size_t bytes) {
   const std::int64_t start = std::max(direction.busyUntilNs, now + direction.leftOverNs);
   direction.busyUntilNs = start + static_cast<std::int64_t>(bytes * kBitsPerByte * kNsPerSecond / baud_);
   // The clock pauses in whole milliseconds, to the nearest one. What a
-  // pause falls short of the line's time or goes beyond it is carried into
-  // the next bytes, so the line is neither early nor late over a run.
+  // planned pause falls short of the line's time or goes beyond it is
+  // carried into the next bytes, so the rounding makes the line neither
+  // early nor late over a run. A pause that ends later than planned is not
+  // made up: the line is that much late.
   const std::int64_t ahead = direction.busyUntilNs - now;
   const std::int64_t pause = ahead > 0 ? (ahead + static_cast<std::int64_t>(kNsPerMs / 2)) / kNsPerMs : 0;
   direction.leftOverNs = ahead - pause * static_cast<std::int64_t>(kNsPerMs);
