@@ -18,6 +18,20 @@ function(parvo_static_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# A test run leaves the build's program folder as it found it: a ctest
+# fixture records the folder (every entry, the bytes of every file) before
+# the first test and compares it after the last. Every test carries
+# PARVO_TEST_PROPERTIES, so whatever -R or -L picks runs between the two.
+set(PARVO_TEST_PROPERTIES FIXTURES_REQUIRED ProgramFolder)
+function(parvo_program_folder_check)
+  set(check -DFOLDER=${PARVO_BIN_DIR} -DRECORD=${CMAKE_BINARY_DIR}/programfolder.record
+            -P ${PROJECT_SOURCE_DIR}/cmake/ProgramFolderCheck.cmake)
+  add_test(NAME ProgramFolder.Recorded COMMAND ${CMAKE_COMMAND} -DACTION=take ${check})
+  add_test(NAME ProgramFolder.Unchanged COMMAND ${CMAKE_COMMAND} -DACTION=compare ${check})
+  set_tests_properties(ProgramFolder.Recorded PROPERTIES FIXTURES_SETUP ProgramFolder)
+  set_tests_properties(ProgramFolder.Unchanged PROPERTIES FIXTURES_CLEANUP ProgramFolder)
+endfunction()
+
 # A GoogleTest program in tests/ (not in the program folder); every case
 # becomes one ctest test, discovered when the tests run.
 function(parvo_test name)
@@ -29,7 +43,7 @@ function(parvo_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(props TIMEOUT 300)
+  set(props TIMEOUT 300 ${PARVO_TEST_PROPERTIES})
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -33,9 +34,9 @@ std::string GetProgramDir() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void SetAppDirForTesting(const std::string& dir) {
+std::string SetAppDirForTesting(const std::string& dir) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_override = WithSlash(dir);
+  return std::exchange(g_override, WithSlash(dir));
 }
 
 }  // namespace plat

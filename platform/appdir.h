@@ -8,6 +8,7 @@
 namespace plat {
 
 std::string GetProgramDir();
-void SetAppDirForTesting(const std::string& dir);  // empty restores the default
+// Empty restores the default. Returns the override it replaces (empty: none).
+std::string SetAppDirForTesting(const std::string& dir);
 
 }  // namespace plat

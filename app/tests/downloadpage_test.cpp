@@ -120,6 +120,8 @@ struct ValidationCase {
   QString message;  // empty: the worker starts
 };
 
+// Each case through the row's button and through Start all, which checks the
+// choices once for every row.
 TEST(DownloadPageStart, ImageChoicesAreCheckedBeforeAnythingStarts) {
   const ValidationCase cases[] = {
       {"app chosen", 1, 0, true, true, false, false, ""},
@@ -131,33 +133,36 @@ TEST(DownloadPageStart, ImageChoicesAreCheckedBeforeAnythingStarts) {
       {"nothing checked", 0, 0, false, false, false, false, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    PageHarness h({{"FUNCTION/APPSELECT", std::to_string(c.appCheck)},
-                   {"FUNCTION/BOOTSELECT", std::to_string(c.bootCheck)}},
-                  {5});
-    const std::string app = h.Image("a.bin"), boot = h.folder.Write("Boot/b.bin", "boot");
-    if (c.appEntry) SetHistory(kAppList, {app});
-    if (c.bootEntry) SetHistory(kBootList, {boot});
-    h.Create();
-    if (!c.appFile) std::remove(app.c_str());
-    if (!c.bootFile) std::remove(boot.c_str());
-    // A row that showed an earlier result is reset before the checks.
-    h.List()->SetItemText(0, kColStatus, "old");
-    h.List()->SetItemProgress(0, kColProgress, true, "", 70);
-    ModalAnswerer answers;
-    h.ClickRow(0);
-    h.WaitWorkers();
-    if (c.message.isEmpty()) {
-      EXPECT_TRUE(answers.boxes.empty());
-      EXPECT_EQ(h.Worker(0)->Runs().size(), 1u);
-    } else {
-      ASSERT_EQ(answers.boxes.size(), 1u);
-      EXPECT_EQ(answers.boxes[0].text, c.message);
-      EXPECT_EQ(answers.boxes[0].caption, "Parvo");
-      EXPECT_TRUE(h.Worker(0)->Runs().empty());
+    for (const bool startAll : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (startAll ? ", Start all" : ", row button"));
+      PageHarness h({{"FUNCTION/APPSELECT", std::to_string(c.appCheck)},
+                     {"FUNCTION/BOOTSELECT", std::to_string(c.bootCheck)}},
+                    {5});
+      const std::string app = h.Image("a.bin"), boot = h.folder.Write("Boot/b.bin", "boot");
+      if (c.appEntry) SetHistory(kAppList, {app});
+      if (c.bootEntry) SetHistory(kBootList, {boot});
+      h.Create();
+      if (!c.appFile) std::remove(app.c_str());
+      if (!c.bootFile) std::remove(boot.c_str());
+      // A row that showed an earlier result is reset before the row's checks.
+      h.List()->SetItemText(0, kColStatus, "old");
+      h.List()->SetItemProgress(0, kColProgress, true, "", 70);
+      ModalAnswerer answers;
+      h.StartAndWait(startAll, 0);
+      if (c.message.isEmpty()) {
+        EXPECT_TRUE(answers.boxes.empty());
+        EXPECT_EQ(h.Worker(0)->Runs().size(), 1u);
+      } else {
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes[0].text, c.message);
+        EXPECT_EQ(answers.boxes[0].caption, "Parvo");
+        EXPECT_TRUE(h.Worker(0)->Runs().empty());
+      }
+      if (!startAll || c.message.isEmpty()) {
+        EXPECT_EQ(h.List()->GetItemText(0, kColStatus), "Unknown");
+        EXPECT_EQ(h.List()->GetCell(0, kColProgress)->progressPos, 0);
+      }
     }
-    EXPECT_EQ(h.List()->GetItemText(0, kColStatus), "Unknown");
-    EXPECT_EQ(h.List()->GetCell(0, kColProgress)->progressPos, 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "app/qtcommon/testing/modal.h"
 #include "app/tests/progfolder.h"
 #include "engine/common/savedlcount.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 
 namespace {
@@ -35,12 +36,9 @@ TEST(MainFrame, CloseAsksAndOnlyOkCloses) {
 struct DeviceChange : ::testing::Test {
   TestProgramFolder folder;
   std::string log = folder.File("switch.log");
-  void SetUp() override {
-    std::filesystem::copy_file(TESSAN_PROBE, folder.File("libTessan.so"));
-    ::setenv("TESSAN_PROBE_FILE", log.c_str(), 1);
-  }
+  testsupport::ScopedEnv probeLog{"TESSAN_PROBE_FILE", log};
+  void SetUp() override { std::filesystem::copy_file(TESSAN_PROBE, folder.File("libTessan.so")); }
   void TearDown() override {
-    ::unsetenv("TESSAN_PROBE_FILE");
     while (GetSaveDownloadCount() > 0) DecrementSaveDownloadCount();
   }
   int Calls() const {

@@ -1,11 +1,9 @@
 #include "app/tests/progfolder.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
 
 #include "engine/common/configcode.h"
 #include "engine/common/registryvalues.h"
-#include "platform/appdir.h"
 
 TestProgramFolder::TestProgramFolder(const std::map<std::string, std::string>& keys, bool broken) {
   WriteConfig(keys, broken);
@@ -13,17 +11,6 @@ TestProgramFolder::TestProgramFolder(const std::map<std::string, std::string>& k
   dir_.MakeDir("ports");
   dir_.MakeDir("locks");
   for (const char* sub : {"App", "Boot", "Ram", "Backup", "resource"}) dir_.MakeDir(sub);
-  plat::SetAppDirForTesting(Dir());
-  ::setenv("PARVO_REGISTRY_FILE", RegistryFile().c_str(), 1);
-  ::setenv("PARVO_PORT_DIR", PortDir().c_str(), 1);
-  ::setenv("PARVO_LOCK_DIR", (dir_ / "locks").c_str(), 1);
-}
-
-TestProgramFolder::~TestProgramFolder() {
-  plat::SetAppDirForTesting("");
-  ::unsetenv("PARVO_REGISTRY_FILE");
-  ::unsetenv("PARVO_PORT_DIR");
-  ::unsetenv("PARVO_LOCK_DIR");
 }
 
 void TestProgramFolder::WriteConfig(const std::map<std::string, std::string>& keys, bool broken) const {

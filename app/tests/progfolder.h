@@ -1,6 +1,7 @@
 // A program folder for one test: config.ini with its integrity line, the
 // registry store with the pages' keys, an empty port table and a lock folder
-// of its own; the program folder points here while the object lives.
+// of its own; the program folder points here while the object lives, and
+// what was in force before comes back when it goes.
 #pragma once
 
 #include <map>
@@ -8,6 +9,7 @@
 #include "app/qtcommon/testing/qtprint.h"
 #include <string>
 
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 
 using ConfigKeys = std::map<std::string, std::string>;
@@ -16,7 +18,6 @@ class TestProgramFolder {
  public:
   // Keys of config.ini as "SECTION/KEY" -> value; broken: no valid code line.
   explicit TestProgramFolder(const std::map<std::string, std::string>& keys = {}, bool broken = false);
-  ~TestProgramFolder();
 
   std::string Dir() const { return dir_.Path() + "/"; }
   std::string File(const std::string& name) const { return dir_ / name; }
@@ -28,4 +29,8 @@ class TestProgramFolder {
 
  private:
   testsupport::TempDir dir_;
+  testsupport::ScopedAppDir appDir_{Dir()};
+  testsupport::ScopedEnv registry_{"PARVO_REGISTRY_FILE", RegistryFile()};
+  testsupport::ScopedEnv ports_{"PARVO_PORT_DIR", PortDir()};
+  testsupport::ScopedEnv locks_{"PARVO_LOCK_DIR", dir_ / "locks"};
 };

@@ -10,10 +10,10 @@
 
 #include "cdswitch/iodevice.h"
 #include "cdswitch/switch.h"
-#include "platform/appdir.h"
 #include "platform/dynlib.h"
 #include "platform/timing.h"
 #include "testing/support/mockdevices.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 
 
@@ -132,18 +132,14 @@ class Drives : public ::testing::Test {
     if (std::string why = mock.Unavailable(); !why.empty()) GTEST_SKIP() << why;
     std::string error;
     ASSERT_TRUE(mock.Load(FIXTURE_DIR "cdroms.umockdev", error)) << error;
-    plat::SetAppDirForTesting(program.Path());
-    ::setenv("PARVO_PORT_DIR", ports.Path().c_str(), 1);
     Configure("[DEVICEINFO]\nIsUSBSize=1\nIsUSBType1=USB ORVO\n");
-  }
-  void TearDown() override {
-    plat::SetAppDirForTesting("");
-    ::unsetenv("PARVO_PORT_DIR");
   }
   void Configure(const std::string& text) { program.Write("config.ini", text); }
 
   testsupport::TempDir program;
   testsupport::TempDir ports;
+  testsupport::ScopedAppDir appDir{program.Path()};
+  testsupport::ScopedEnv portDir{"PARVO_PORT_DIR", ports.Path()};
   FakeDrive drive;
   plat::VirtualClock clock;
   testsupport::MockDevices mock;
@@ -265,19 +261,20 @@ TEST_F(Drives, CommandResults) {
 // the real open and ioctl calls; the preloaded sgshim plays the drive.
 TEST_F(Drives, LibrarySwitchesThroughTheRealIoctl) {
   if (!dlsym(RTLD_DEFAULT, "sgshim_active")) GTEST_SKIP() << "sgshim is not preloaded; skipped";
-  plat::SetAppDirForTesting("");  // the library reads config.ini of the program folder
+  testsupport::ScopedAppDir shipped("");  // the library reads config.ini of the program folder
   testsupport::TempDir dir;
   const std::string log = dir / "sg.log";
-  ::setenv("SGSHIM_DEVICE", "/dev/sg1", 1);
-  ::setenv("SGSHIM_LOG", log.c_str(), 1);
-  HMODULE tessan = plat::LoadAppLibrary("Tessan.dll");
-  ASSERT_NE(tessan, nullptr) << plat::LastLibraryError();
-  auto change = reinterpret_cast<void (*)()>(plat::GetProcAddress(tessan, "ChangeCDROM2Port"));
-  ASSERT_NE(change, nullptr);
-  change();
-  plat::FreeLibrary(tessan);
-  ::unsetenv("SGSHIM_DEVICE");
   std::string text;
+  {
+    testsupport::ScopedEnv device("SGSHIM_DEVICE", "/dev/sg1");
+    testsupport::ScopedEnv sgLog("SGSHIM_LOG", log);
+    HMODULE tessan = plat::LoadAppLibrary("Tessan.dll");
+    ASSERT_NE(tessan, nullptr) << plat::LastLibraryError();
+    auto change = reinterpret_cast<void (*)()>(plat::GetProcAddress(tessan, "ChangeCDROM2Port"));
+    ASSERT_NE(change, nullptr);
+    change();
+    plat::FreeLibrary(tessan);
+  }
   ASSERT_TRUE(testsupport::ReadFile(log, text));
   const std::string line = "cdb=9f0100000000 dir=" + std::to_string(SG_DXFER_NONE) + " len=0 timeout=3000 sense=32\n";
   EXPECT_EQ(text, line + line + line);

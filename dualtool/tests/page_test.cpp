@@ -187,6 +187,44 @@ TEST(DownloadPage, BeginHandsTheChoicesToBothRecords) {
   EXPECT_EQ(w.Page().Arm9Param().mulPath, "");
 }
 
+// Each choice and erase box of the application side, ticked alone, sets its
+// own field of the record and no other: a box read into the wrong field
+// would write or erase the wrong partition.
+TEST(DownloadPage, EachApplicationBoxSetsOnlyItsOwnField) {
+  const struct {
+    const char* name;
+    int box;
+    int DownloadParamArm11::* field;
+  } boxes[] = {
+      {"AMSS", 1027, &DownloadParamArm11::ChoiceAmss},
+      {"BOOT", 1004, &DownloadParamArm11::ChoiceBoot},
+      {"System", 1010, &DownloadParamArm11::ChoiceSystem},
+      {"UserData", 1007, &DownloadParamArm11::ChoiceUserData},
+      {"Recovery", 1030, &DownloadParamArm11::ChoiceRecovery},
+      {"erase AMSS", 1033, &DownloadParamArm11::EraseAmss},
+      {"erase BOOT", 1013, &DownloadParamArm11::EraseBoot},
+      {"erase System", 1015, &DownloadParamArm11::EraseSystem},
+      {"erase UserData", 1014, &DownloadParamArm11::EraseUserData},
+      {"erase Recovery", 1034, &DownloadParamArm11::EraseRecovery},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.name);
+    Window w;
+    w.Open();
+    w.SetPort("");
+    w.Click(b.box);
+    w.Click(1016);
+    ASSERT_TRUE(w.WaitIdle());
+    const DownloadParamArm11& arm11 = w.Page().Arm11Param();
+    std::vector<int> set, expected;
+    for (const auto& other : boxes) {
+      set.push_back(arm11.*other.field);
+      expected.push_back(&other == &b ? 1 : 0);
+    }
+    EXPECT_EQ(set, expected);
+  }
+}
+
 TEST(DownloadPage, TheAppsBrowseTakesAFolderWithItsSeparator) {
   testsupport::TempDir images;
   const std::string folder = images.MakeDir("set");

@@ -113,7 +113,7 @@ TEST(Settings, ACodeThatCannotBeDecryptedReadsAsEmpty) {
   std::string foreign;
   {
     testsupport::TempDir otherHome;
-    workertest::ScopedEnv other("XDG_CONFIG_HOME", otherHome.Path());
+    testsupport::ScopedEnv other("XDG_CONFIG_HOME", otherHome.Path());
     foreign = vantorel::ProtectSpc("246810");
   }
   std::string altered = mine;

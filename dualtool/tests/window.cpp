@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 
 #include "dualtool/colorlistbox.h"
-#include "platform/appdir.h"
 
 namespace vantoreltest {
 
@@ -26,15 +25,19 @@ Log Framed(const Log& inner, bool success) {
   return out;
 }
 
-Window::Window(const std::string& programDir) : programDir_(programDir.empty() ? folder_.Path() : programDir) {
-  if (programDir_.back() != '/') programDir_ += '/';
-  plat::SetAppDirForTesting(programDir_);
+namespace {
+
+std::string WithSeparator(std::string dir) {
+  if (dir.back() != '/') dir += '/';
+  return dir;
 }
 
-Window::~Window() {
-  dialog_.reset();
-  plat::SetAppDirForTesting(std::string());
-}
+}  // namespace
+
+Window::Window(const std::string& programDir)
+    : programDir_(WithSeparator(programDir.empty() ? folder_.Path() : programDir)) {}
+
+Window::~Window() { dialog_.reset(); }
 
 void Window::Open() {
   dialog_ = std::make_unique<vantorel::CVantorelDlg>();

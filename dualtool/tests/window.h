@@ -15,7 +15,7 @@
 #include "app/qtcommon/testing/qtprint.h"
 #include "dualtool/arm11dlg.h"
 #include "dualtool/vantoreldlg.h"
-#include "engine/worker/tests/scoped_env.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 #include "usbapi/simbackend.h"
 
@@ -81,7 +81,8 @@ class Window {
   std::string programDir_;
   std::string port_;
   bool libraryFinder_ = false;
-  workertest::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
+  testsupport::ScopedAppDir appDir_{programDir_};
+  testsupport::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path()};
   usbapi::SimBackend bus_;
   usbapi::ScopedBackend useBus_{bus_};
   std::unique_ptr<vantorel::CVantorelDlg> dialog_;

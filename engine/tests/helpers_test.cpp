@@ -9,8 +9,8 @@
 #include "engine/common/filefinder.h"
 #include "engine/common/filehelpers.h"
 #include "engine/common/registryvalues.h"
-#include "platform/appdir.h"
 #include "platform/registry.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 
 namespace {
@@ -53,12 +53,10 @@ TEST(FileHelpers, IsAllZero) {
 
 class RegistryValues : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::unsetenv("PARVO_REGISTRY_FILE");
-    plat::SetAppDirForTesting(dir.Path());
-  }
-  void TearDown() override { plat::SetAppDirForTesting(""); }
   testsupport::TempDir dir;
+  // The store is registry.ini of this program folder.
+  testsupport::ScopedEnv registry{"PARVO_REGISTRY_FILE", ""};
+  testsupport::ScopedAppDir appDir{dir.Path()};
 };
 
 TEST_F(RegistryValues, KeysMustExistAndAreNeverCreated) {

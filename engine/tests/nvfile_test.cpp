@@ -8,8 +8,8 @@
 
 #include "engine/common/downloadparam.h"
 #include "engine/common/nvdigest.h"
-#include "platform/appdir.h"
 #include "platform/notify.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 
 namespace {
@@ -91,11 +91,7 @@ TEST(NvChainDigest, TextPadsWithBlanks) {
 
 class NvFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    plat::SetAppDirForTesting(dir.Path());
-    plat::TakeUnshownNotices();
-  }
-  void TearDown() override { plat::SetAppDirForTesting(""); }
+  void SetUp() override { plat::TakeUnshownNotices(); }
   std::vector<std::string> Notices() {
     std::vector<std::string> texts;
     for (auto& n : plat::TakeUnshownNotices()) texts.push_back(n.text);
@@ -109,6 +105,7 @@ class NvFileTest : public ::testing::Test {
     ASSERT_TRUE(nv.LoadStruct("items.ovd"));
   }
   testsupport::TempDir dir;
+  testsupport::ScopedAppDir appDir{dir.Path()};
 };
 
 TEST_F(NvFileTest, SavedBackupFormat) {

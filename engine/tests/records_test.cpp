@@ -5,7 +5,7 @@
 
 #include "engine/common/downloadparam.h"
 #include "engine/common/workermessages.h"
-#include "platform/appdir.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 #include "platform/messages.h"
 
@@ -41,11 +41,10 @@ TEST(DownloadRecords, DefaultServiceCodeFromTheConfiguration) {
   for (const auto& c : cases) {
     testsupport::TempDir dir;
     if (c.config) dir.Write("config.ini", c.config);
-    plat::SetAppDirForTesting(dir.Path());
+    testsupport::ScopedAppDir appDir(dir.Path());
     EXPECT_EQ(DefaultSPC(), c.code) << (c.config ? c.config : "no config.ini");
     EXPECT_EQ(NvParam().SPC, c.code);
   }
-  plat::SetAppDirForTesting("");
 }
 
 TEST(DownloadRecords, CopiedByValue) {

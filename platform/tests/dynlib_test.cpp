@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/appdir.h"
+#include "testing/support/scoped_env.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ TEST(DynLib, MapsWindowsLibraryNames) {
 }
 
 TEST(DynLib, LoadsFromTheProgramFolderOnly) {
-  plat::SetAppDirForTesting(PROBE_DIR);
+  testsupport::ScopedAppDir probes(PROBE_DIR);
   HMODULE lib = plat::LoadAppLibrary("DynProbe.dll");
   ASSERT_NE(lib, nullptr) << plat::LastLibraryError();
   auto answer = reinterpret_cast<int (*)()>(plat::GetProcAddress(lib, "ProbeAnswer"));
@@ -23,9 +24,8 @@ TEST(DynLib, LoadsFromTheProgramFolderOnly) {
   EXPECT_TRUE(plat::FreeLibrary(lib));
   EXPECT_EQ(plat::LoadAppLibrary("../tests/DynProbe.dll"), nullptr);
   EXPECT_EQ(plat::LoadLibraryPath("libDynProbe.so"), nullptr);  // relative: refused
-  plat::SetAppDirForTesting("/nonexistent");
+  testsupport::ScopedAppDir missing("/nonexistent");
   EXPECT_EQ(plat::LoadAppLibrary("DynProbe.dll"), nullptr);
-  plat::SetAppDirForTesting("");
 }
 
 TEST(AppDir, EndsWithASeparator) {

@@ -7,14 +7,14 @@
 
 #include <cstdlib>
 
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 
 namespace {
 
 struct InstanceLockTest : ::testing::Test {
   testsupport::TempDir dir;
-  void SetUp() override { ::setenv("PARVO_LOCK_DIR", dir.Path().c_str(), 1); }
-  void TearDown() override { ::unsetenv("PARVO_LOCK_DIR"); }
+  testsupport::ScopedEnv lockDir{"PARVO_LOCK_DIR", dir.Path()};
 };
 
 TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {

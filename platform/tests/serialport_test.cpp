@@ -10,6 +10,7 @@
 #include "platform/porttable.h"
 #include "platform/timing.h"
 #include "testing/support/pty.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 
 namespace {
@@ -18,13 +19,10 @@ using Clock = std::chrono::steady_clock;
 
 class SerialPortTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("PARVO_PORT_DIR", dir.Path().c_str(), 1);
-    table.Link("COM7", pty.SlavePath());
-  }
-  void TearDown() override { ::unsetenv("PARVO_PORT_DIR"); }
+  void SetUp() override { table.Link("COM7", pty.SlavePath()); }
 
   testsupport::TempDir dir;
+  testsupport::ScopedEnv portDir{"PARVO_PORT_DIR", dir.Path()};
   plat::PortTable table{dir.Path()};
   testsupport::PtyPair pty;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -139,6 +140,34 @@ TEST_F(AdbApi, StaleHandlesAndGoneDevicesFailCleanly) {
   EXPECT_EQ(errno, ENODEV);
   EXPECT_EQ(AdbCreateInterfaceByName("sim:99"), nullptr);
   EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(usbapi::OpenHandleCount(), 0u);
+}
+
+// A handle number, once closed, never names another object: every handle
+// opened after the close is new, and the closed one still fails.
+TEST_F(AdbApi, HandleNumbersAreNeverReused) {
+  std::string name = sim.Plug({}, std::make_shared<Echo>());
+  ADBAPIHANDLE iface = AdbCreateInterfaceByName(name.c_str());
+  ADBAPIHANDLE out = AdbOpenDefaultBulkWriteEndpoint(iface);
+  ADBAPIHANDLE in = AdbOpenDefaultBulkReadEndpoint(iface);
+  ASSERT_NE(iface, nullptr);
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(in, nullptr);
+  ASSERT_TRUE(AdbCloseHandle(out));
+  std::vector<ADBAPIHANDLE> seen = {iface, out, in};
+  for (int i = 0; i < 3; ++i) {
+    ADBAPIHANDLE again = AdbOpenDefaultBulkWriteEndpoint(iface);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), again), 0) << again;
+    seen.push_back(again);
+    unsigned long moved = 0;
+    EXPECT_FALSE(AdbWriteEndpointSync(out, "x", 1, &moved, 100));
+    EXPECT_EQ(errno, EBADF);
+    ASSERT_TRUE(AdbCloseHandle(again));
+  }
+  EXPECT_FALSE(AdbCloseHandle(out));
+  EXPECT_EQ(errno, EBADF);
+  for (ADBAPIHANDLE h : {in, iface}) EXPECT_TRUE(AdbCloseHandle(h));
   EXPECT_EQ(usbapi::OpenHandleCount(), 0u);
 }
 

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
-#include "platform/appdir.h"
 #include "testing/support/mockdevices.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 
 namespace devicestest {
@@ -18,12 +17,6 @@ class MockPorts : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string why = mock.Unavailable(); !why.empty()) GTEST_SKIP() << why;
-    ::setenv("PARVO_PORT_DIR", ports.Path().c_str(), 1);
-    plat::SetAppDirForTesting(program.Path());
-  }
-  void TearDown() override {
-    plat::SetAppDirForTesting("");
-    ::unsetenv("PARVO_PORT_DIR");
   }
 
   // Adds the devices of fixture files, by name.
@@ -37,6 +30,8 @@ class MockPorts : public ::testing::Test {
   testsupport::MockDevices mock;
   testsupport::TempDir ports;
   testsupport::TempDir program;
+  testsupport::ScopedEnv portDir{"PARVO_PORT_DIR", ports.Path()};
+  testsupport::ScopedAppDir appDir{program.Path()};
 };
 
 }  // namespace devicestest

@@ -1,30 +1,10 @@
-// An environment value set for a test's length.
+// The worker tests' name for an environment value set for a test's length.
 #pragma once
 
-#include <cstdlib>
-#include <string>
+#include "testing/support/scoped_env.h"
 
 namespace workertest {
 
-// Sets an environment value for the test's length.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) ::setenv(name_, old_.c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using testsupport::ScopedEnv;
 
 }  // namespace workertest

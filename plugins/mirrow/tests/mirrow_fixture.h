@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,6 +17,7 @@
 #include "plugins/common/plugin_exports.h"
 #include "plugins/common/tests/intel_hex.h"
 #include "plugins/common/tests/plugin_fixture.h"
+#include "testing/support/scoped_env.h"
 
 namespace mirrowtest {
 
@@ -57,13 +57,10 @@ class MirrowTest : public plugintest::PluginPhoneTest {
     plugintest::PluginPhoneTest::SetUp();
     // The plug-in reads config.ini in the folder of the program that loaded
     // it: here the test's own program folder.
-    const std::string built = plat::GetProgramDir() + "libMirrow.so";
     const std::string link = program / "libMirrow.so";
     if (::access(link.c_str(), F_OK) != 0) {
-      ASSERT_EQ(::symlink(built.c_str(), link.c_str()), 0);
+      ASSERT_EQ(::symlink(built_.c_str(), link.c_str()), 0);
     }
-    if (const char* dir = std::getenv("PARVO_APP_DIR")) savedAppDir_ = dir;
-    ::setenv("PARVO_APP_DIR", program.Path().c_str(), 1);
     WriteConfig(kConfig);
 
     loader = Pattern(2500, 99);
@@ -76,15 +73,6 @@ class MirrowTest : public plugintest::PluginPhoneTest {
       s.loaderMode = phonesim::Mode::Streaming;
     });
   }
-  void TearDown() override {
-    if (savedAppDir_.empty()) {
-      ::unsetenv("PARVO_APP_DIR");
-    } else {
-      ::setenv("PARVO_APP_DIR", savedAppDir_.c_str(), 1);
-    }
-    plugintest::PluginPhoneTest::TearDown();
-  }
-
   void WriteConfig(const std::string& text) { program.Write("config.ini", StampConfigFileCode(text)); }
 
 
@@ -126,7 +114,8 @@ class MirrowTest : public plugintest::PluginPhoneTest {
   std::map<std::string, std::string> set;  // file name in the set -> bytes
 
  private:
-  std::string savedAppDir_;
+  const std::string built_ = plat::GetProgramDir() + "libMirrow.so";  // before the folder is the test's
+  testsupport::ScopedEnv appDir_{"PARVO_APP_DIR", program.Path()};
 };
 
 // The types of the images the phone opened, in order.

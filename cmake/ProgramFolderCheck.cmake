@@ -1,0 +1,53 @@
+# cmake -DFOLDER=<dir> -DRECORD=<file> -DACTION=take|compare -P ProgramFolderCheck.cmake
+#
+# take: writes the folder's state into RECORD: every entry under it, by its
+# path, with the SHA-256 of each file's bytes. compare: fails, naming the
+# differences, unless the folder is still in the state RECORD holds.
+
+function(folder_state folder out)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*")
+  list(SORT entries)
+  set(lines "")
+  foreach(entry IN LISTS entries)
+    if(IS_SYMLINK "${folder}/${entry}")
+      file(READ_SYMLINK "${folder}/${entry}" target)
+      string(APPEND lines "${entry} -> ${target}\n")
+    elseif(IS_DIRECTORY "${folder}/${entry}")
+      string(APPEND lines "${entry}/\n")
+    else()
+      file(SHA256 "${folder}/${entry}" hash)
+      string(APPEND lines "${entry} ${hash}\n")
+    endif()
+  endforeach()
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+if(NOT FOLDER OR NOT RECORD)
+  message(FATAL_ERROR "FOLDER and RECORD are needed")
+endif()
+folder_state("${FOLDER}" now)
+if(ACTION STREQUAL "take")
+  # Written aside and renamed, so a run of ctest beside another in the same
+  # build folder never reads half a record.
+  string(RANDOM LENGTH 12 tag)
+  file(WRITE "${RECORD}.${tag}" "${now}")
+  file(RENAME "${RECORD}.${tag}" "${RECORD}")
+elseif(ACTION STREQUAL "compare")
+  if(NOT EXISTS "${RECORD}")
+    message(FATAL_ERROR "no record of ${FOLDER} was taken before the tests")
+  endif()
+  file(READ "${RECORD}" before)
+  if(NOT now STREQUAL before)
+    string(REPLACE "\n" ";" beforeLines "${before}")
+    string(REPLACE "\n" ";" nowLines "${now}")
+    set(gone ${beforeLines})
+    list(REMOVE_ITEM gone ${nowLines})
+    set(came ${nowLines})
+    list(REMOVE_ITEM came ${beforeLines})
+    list(JOIN gone "\n  " gone)
+    list(JOIN came "\n  " came)
+    message(FATAL_ERROR "the tests changed ${FOLDER}\nbefore:\n  ${gone}\nafter:\n  ${came}")
+  endif()
+else()
+  message(FATAL_ERROR "ACTION is take or compare")
+endif()
