@@ -6,7 +6,7 @@
 
 #include "engine/common/formatargs.h"
 #include "engine/common/stringtable.h"
-#include "platform/appdir.h"
+#include "testing/support/scoped_env.h"
 #include "testing/support/tempdir.h"
 
 namespace {
@@ -123,15 +123,16 @@ class ResString : public ::testing::Test {
  protected:
   void Use(const std::string& file) {
     dir.Write("resource/resource.txt", file);
-    plat::SetAppDirForTesting(dir.Path());
+    folder.emplace(dir.Path());
     DestroyLangTable();
   }
   void TearDown() override {
     UseBuiltinStringTable(true);
-    plat::SetAppDirForTesting("");
+    folder.reset();
     DestroyLangTable();
   }
   testsupport::TempDir dir;
+  std::optional<testsupport::ScopedAppDir> folder;
 };
 
 TEST_F(ResString, FileThenBuiltinThenEmpty) {
@@ -170,13 +171,13 @@ TEST_F(ResString, FileReadOnceUntilDestroyed) {
 }
 
 TEST_F(ResString, MissingFileGivesBuiltinTexts) {
-  plat::SetAppDirForTesting(dir.Path());
+  folder.emplace(dir.Path());
   DestroyLangTable();
   EXPECT_EQ(GetResString(189), "Download successfully!");
 }
 
 TEST_F(ResString, ShippedLanguageFileLeavesTheBuiltinTexts) {
-  plat::SetAppDirForTesting("");  // the program folder of the build
+  folder.emplace("");  // the program folder of the build
   DestroyLangTable();
   for (int id : {155, 157, 164, 209, 512}) EXPECT_EQ(GetResString(id), FindBuiltinString(id)) << id;
   EXPECT_EQ(GetResString(0), "") << "a comment line read as a text";
