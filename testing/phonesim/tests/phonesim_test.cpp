@@ -42,11 +42,18 @@ class SimTest : public ::testing::Test {
   void Send(const Bytes& bytes) {
     ASSERT_EQ(plat::WritePort(port, bytes.data(), bytes.size(), 3000, nullptr), plat::IoResult::Ok);
   }
-  // Everything that arrives within ms.
-  Bytes Receive(int ms) {
+  // Everything that arrives within ms: for a phone that stays silent.
+  Bytes Receive(int ms) { return ReceiveUntil([](const Bytes&) { return false; }, ms); }
+  // What arrives until count whole frames have come: an answering phone is
+  // waited for longer than any scheduling delay.
+  Bytes ReceiveFrames(std::size_t count) {
+    return ReceiveUntil([&](const Bytes& got) { return Frames(got).size() >= count; }, kAnswerMs);
+  }
+  template <class Done>
+  Bytes ReceiveUntil(Done done, int ms) {
     Bytes out;
     auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until) {
+    while (Clock::now() < until && !done(out)) {
       if (plat::WaitPortInput(port, 20, nullptr) != plat::IoResult::Ok) continue;
       std::uint8_t buf[4096];
       long n = plat::ReadPort(port, buf, sizeof buf);
@@ -55,6 +62,7 @@ class SimTest : public ::testing::Test {
     }
     return out;
   }
+  static constexpr int kAnswerMs = 10000;
   std::vector<InFrame> Frames(const Bytes& bytes) {
     std::vector<InFrame> frames;
     Deframer d;
@@ -90,7 +98,7 @@ TEST(SimFraming, CheckValueAndEscapes) {
 
 TEST_F(SimTest, AnswersAFramedRequestAndLogsIt) {
   Send(Frame({0x06}));
-  auto frames = Frames(Receive(300));
+  auto frames = Frames(ReceiveFrames(1));
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].payload, Bytes{0x06});
   EXPECT_EQ(sim->LoggedCodes(), std::vector<int>{0x06});
@@ -98,6 +106,7 @@ TEST_F(SimTest, AnswersAFramedRequestAndLogsIt) {
 
 TEST_F(SimTest, TextBeforeAFlagIsLoggedButNotAnswered) {
   Send(ToBytes("AT$QCDMG\r\x7E"));
+  for (int i = 0; i < 1000 && sim->Log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(Receive(150).empty());
   auto log = sim->Log();
   ASSERT_EQ(log.size(), 1u);
@@ -107,10 +116,10 @@ TEST_F(SimTest, TextBeforeAFlagIsLoggedButNotAnswered) {
 
 TEST_F(SimTest, SwitchesModesAndComesBackInDiagModeUnderANewNodeAfterARestart) {
   Send(Frame({0x7A, static_cast<std::uint8_t>(Mode::BootRom)}));
-  Receive(100);
+  ReceiveFrames(1);
   EXPECT_EQ(sim->CurrentMode(), Mode::BootRom);
   Send(Frame({0x7B}));
-  Receive(100);
+  ReceiveFrames(1);
   // The line dropped; the phone comes back under the same COM name.
   plat::CloseHandle(port);
   port = INVALID_HANDLE_VALUE;
@@ -122,7 +131,7 @@ TEST_F(SimTest, SwitchesModesAndComesBackInDiagModeUnderANewNodeAfterARestart) {
   ASSERT_NE(port, INVALID_HANDLE_VALUE);
   EXPECT_EQ(sim->RestartCount(), 1);
   Send(Frame({0x01, 0x02}));
-  auto frames = Frames(Receive(300));
+  auto frames = Frames(ReceiveFrames(1));
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].payload, (Bytes{0x01, 0x02}));
 }
@@ -136,12 +145,7 @@ TEST_F(PacedSimTest, CountsTheBytesOnTheWireBothWaysAndAnswersEachFrameOfOneWrit
   out.insert(out.end(), first.begin(), first.end());
   out.insert(out.end(), second.begin(), second.end());
   Send(out);
-  Bytes got;
-  for (int i = 0; i < 100 && Frames(got).size() < 2; ++i) {
-    Bytes more = Receive(20);
-    got.insert(got.end(), more.begin(), more.end());
-  }
-  auto frames = Frames(got);
+  auto frames = Frames(ReceiveFrames(2));
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].payload, (Bytes{0x10, 0x7E, 0x7D, 0x01}));
   EXPECT_EQ(frames[1].payload, (Bytes{0x11, 0x7E}));
@@ -169,7 +173,8 @@ TEST_P(SimFaultTest, AppliesTheFaultToTheMatchingRequestOnly) {
   f.code = 0x10;
   sim->AddFault(f);
   Send(Frame({0x10, 0xAA}));
-  Bytes got = Receive(400);
+  // A request left unanswered is waited for briefly: the phone stays silent.
+  Bytes got = c.payloads.empty() ? Receive(400) : ReceiveFrames(c.payloads.size());
   auto frames = Frames(got);
   ASSERT_EQ(frames.size(), c.payloads.size()) << c.name;
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -182,7 +187,7 @@ TEST_P(SimFaultTest, AppliesTheFaultToTheMatchingRequestOnly) {
   }
   // The next request is answered normally.
   Send(Frame({0x10, 0xBB}));
-  auto next = Frames(Receive(300));
+  auto next = Frames(ReceiveFrames(1));
   ASSERT_EQ(next.size(), 1u) << c.name;
   EXPECT_EQ(next[0].payload, (Bytes{0x10, 0xBB}));
 }
@@ -216,10 +221,12 @@ TEST_F(SimTest, FaultsCountOccurrences) {
   f.times = 2;
   f.kind = FaultKind::NoReply;
   sim->AddFault(f);
+  // The second and third requests go unanswered; each is waited for
+  // briefly, the answered ones as long as they take.
   std::vector<size_t> answered;
-  for (int i = 0; i < 4; ++i) {
+  for (bool silent : {false, true, true, false}) {
     Send(Frame({0x10}));
-    answered.push_back(Frames(Receive(120)).size());
+    answered.push_back(Frames(silent ? Receive(120) : ReceiveFrames(1)).size());
   }
   EXPECT_EQ(answered, (std::vector<size_t>{1, 0, 0, 1}));
 }
@@ -241,7 +248,7 @@ TEST_F(SimTest, AHangUpDropsTheLineUntilReplugged) {
   plat::CloseHandle(port);
   Open();
   Send(Frame({0x11}));
-  EXPECT_EQ(Frames(Receive(300)).size(), 1u);
+  EXPECT_EQ(Frames(ReceiveFrames(1)).size(), 1u);
 }
 
 }  // namespace
