@@ -122,6 +122,8 @@ struct PlanCase {
   double total;
 };
 
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
+
 class ModemPlans : public ModemSteps, public ::testing::WithParamInterface<PlanCase> {};
 
 TEST_P(ModemPlans, Total) {

@@ -36,10 +36,12 @@ PhoneSim::PhoneSim(Options options)
     : options_(std::move(options)),
       mode_(options_.startMode),
       lineStop_(plat::CreateEvent()),
-      line_(options_.baud, lineClock_, lineStop_) {}
+      line_(options_.baud, lineClock_, lineStop_),
+      catchUpEvent_(plat::CreateEvent()) {}
 
 PhoneSim::~PhoneSim() {
   Stop();
+  plat::CloseHandle(catchUpEvent_);
   plat::CloseHandle(lineStop_);
 }
 
@@ -77,15 +79,18 @@ bool PhoneSim::OpenPty() {
   return true;
 }
 
+void PhoneSim::UnlinkComName() {
+  if (comName_.empty() || slavePath_.empty()) return;
+  plat::PortTable table = options_.portDir.empty() ? plat::PortTable() : plat::PortTable(options_.portDir);
+  if (table.Resolve(comName_) == slavePath_) table.Unlink(comName_);
+}
+
 void PhoneSim::ClosePty() {
   std::lock_guard<std::mutex> lock(ioMutex_);
   // As the link of an unplugged device goes, the COM name names nothing
   // until the phone is back; it goes before the node is freed, which may
   // soon serve another phone.
-  if (!comName_.empty() && !slavePath_.empty()) {
-    plat::PortTable table = options_.portDir.empty() ? plat::PortTable() : plat::PortTable(options_.portDir);
-    if (table.Resolve(comName_) == slavePath_) table.Unlink(comName_);
-  }
+  UnlinkComName();
   if (slaveHold_ >= 0) ::close(slaveHold_);
   if (master_ >= 0) ::close(master_);
   slaveHold_ = master_ = -1;
@@ -116,6 +121,8 @@ void PhoneSim::Stop() {
   plat::SetEvent(lineStop_);
   if (thread_.joinable()) thread_.join();
   ClosePty();
+  std::lock_guard<std::mutex> lock(catchUpMutex_);
+  catchUpDone_.notify_all();
 }
 
 Mode PhoneSim::CurrentMode() {
@@ -167,6 +174,40 @@ PhoneSim::WireBytes PhoneSim::Wire() const { return {line_.BytesSent(), line_.By
 void PhoneSim::Unplug() { unplugRequest_ = true; }
 void PhoneSim::Replug() { ++replugRequest_; }
 
+bool PhoneSim::IsQuiet(int maxMs) {
+  std::unique_lock<std::mutex> lock(catchUpMutex_);
+  if (!running_) return false;
+  const std::uint64_t ticket = ++catchUpsAsked_;
+  plat::SetEvent(catchUpEvent_);
+  const bool served = catchUpDone_.wait_for(lock, std::chrono::milliseconds(maxMs),
+                                            [&] { return catchUpsServed_ >= ticket || !running_; });
+  return served && catchUpsServed_ >= ticket && quietAtCatchUp_;
+}
+
+void PhoneSim::CatchUp() {
+  plat::ResetEvent(catchUpEvent_);
+  std::uint64_t asked;
+  {
+    std::lock_guard<std::mutex> lock(catchUpMutex_);
+    asked = catchUpsAsked_;
+  }
+  // Whoever asked had written what it wrote before it asked; a read of the
+  // line waits for bytes still on their way to the phone.
+  for (;;) {
+    int fd;
+    {
+      std::lock_guard<std::mutex> lock(ioMutex_);
+      fd = master_;
+    }
+    if (fd < 0 || !TakeFromLine(fd)) break;
+  }
+  const bool quiet = HostUnread() == 0;
+  std::lock_guard<std::mutex> lock(catchUpMutex_);
+  catchUpsServed_ = asked;
+  quietAtCatchUp_ = quiet;
+  catchUpDone_.notify_all();
+}
+
 void PhoneSim::WriteAll(const Bytes& bytes) {
   {
     std::lock_guard<std::mutex> lock(ioMutex_);
@@ -205,6 +246,13 @@ bool PhoneSim::HandleFrame(const InFrame& frame) {
   if (!skip && side != sides_.end() && side->second) side->second->Handle(frame.payload, context);
   if (context.switchMode_) mode_ = context.nextMode_;
   lock.unlock();
+  if (context.restart_ && options_.hangUpOnRestart) {
+    // The phone is on its way out: the host reads the replies on the port it
+    // has open, but the COM name names the phone again only once it is back,
+    // so no port opened after the replies can be the line about to drop.
+    std::lock_guard<std::mutex> io(ioMutex_);
+    UnlinkComName();
+  }
   Deliver(context, fault ? &faultCopy : nullptr, context.frames_);
   if (context.restart_) DoRestart();
   return context.restart_;
@@ -279,20 +327,21 @@ void PhoneSim::Deliver(Context& context, const Fault* fault, const std::vector<B
   }
 }
 
+long PhoneSim::HostUnread() {
+  std::lock_guard<std::mutex> lock(ioMutex_);
+  if (slaveHold_ < 0) return -1;
+  // What was written reaches the host's end a moment later; a poll of that
+  // end first brings in what is on its way, so its queue then holds all that
+  // the host has not read.
+  pollfd p{slaveHold_, POLLIN, 0};
+  ::poll(&p, 1, 0);
+  int queued = 0;
+  return ::ioctl(slaveHold_, FIONREAD, &queued) == 0 ? queued : -1;
+}
+
 void PhoneSim::WaitUntilRead(int maxMs) {
-  // What was written reaches the host's side a moment later: an empty queue
-  // counts once something was seen in it, or after a grace time.
-  auto start = std::chrono::steady_clock::now();
-  auto until = start + std::chrono::milliseconds(maxMs);
-  bool seen = false;
-  while (std::chrono::steady_clock::now() < until) {
-    int queued = 0;
-    {
-      std::lock_guard<std::mutex> lock(ioMutex_);
-      if (slaveHold_ < 0 || ::ioctl(slaveHold_, FIONREAD, &queued) != 0) return;
-    }
-    if (queued > 0) seen = true;
-    if (queued == 0 && (seen || std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20))) return;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+  while (HostUnread() > 0 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -330,7 +379,37 @@ void PhoneSim::DoRestart() {
   deframer_ = Deframer{};
 }
 
+bool PhoneSim::TakeFromLine(int fd) {
+  std::uint8_t buf[65536];
+  ssize_t n;
+  {
+    std::lock_guard<std::mutex> lock(ioMutex_);
+    n = master_ == fd ? ::read(fd, buf, sizeof buf) : -1;
+  }
+  if (n <= 0) return false;
+  // On a paced line a frame is handled once its closing flag could have
+  // arrived: the bytes are taken up to each flag in turn.
+  const std::size_t length = static_cast<std::size_t>(n);
+  bool restarted = false;
+  for (std::size_t at = 0; at < length && !restarted;) {
+    std::size_t end = length;
+    if (line_.Paced()) {
+      const std::uint8_t* flag = static_cast<const std::uint8_t*>(std::memchr(buf + at, 0x7E, length - at));
+      if (flag) end = static_cast<std::size_t>(flag - buf) + 1;
+    }
+    line_.Receive(end - at);
+    std::vector<InFrame> frames;
+    deframer_.Feed(buf + at, end - at, frames);
+    for (auto& f : frames) {
+      if ((restarted = HandleFrame(f))) break;
+    }
+    at = end;
+  }
+  return true;
+}
+
 void PhoneSim::Run() {
+  const int catchUpFd = plat::EventPollFd(catchUpEvent_);
   while (running_) {
     if (unplugRequest_.exchange(false)) ClosePty();
     if (replugRequest_ > 0) {
@@ -342,42 +421,19 @@ void PhoneSim::Run() {
         table.Link(comName_, slavePath_);
       }
     }
+    if (plat::IsEventSet(catchUpEvent_)) {
+      CatchUp();
+      continue;
+    }
     int fd;
     {
       std::lock_guard<std::mutex> lock(ioMutex_);
       fd = master_;
     }
-    if (fd < 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      continue;
-    }
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
-    std::uint8_t buf[65536];
-    ssize_t n;
-    {
-      std::lock_guard<std::mutex> lock(ioMutex_);
-      n = master_ == fd ? ::read(fd, buf, sizeof buf) : -1;
-    }
-    if (n <= 0) continue;
-    // On a paced line a frame is handled once its closing flag could have
-    // arrived: the bytes are taken up to each flag in turn.
-    const std::size_t length = static_cast<std::size_t>(n);
-    bool restarted = false;
-    for (std::size_t at = 0; at < length && !restarted;) {
-      std::size_t end = length;
-      if (line_.Paced()) {
-        const std::uint8_t* flag = static_cast<const std::uint8_t*>(std::memchr(buf + at, 0x7E, length - at));
-        if (flag) end = static_cast<std::size_t>(flag - buf) + 1;
-      }
-      line_.Receive(end - at);
-      std::vector<InFrame> frames;
-      deframer_.Feed(buf + at, end - at, frames);
-      for (auto& f : frames) {
-        if ((restarted = HandleFrame(f))) break;
-      }
-      at = end;
-    }
+    pollfd p[2] = {{catchUpFd, POLLIN, 0}, {fd, POLLIN, 0}};
+    // Without a line only a catch-up is waited for.
+    if (::poll(p, fd < 0 ? 1 : 2, fd < 0 ? 5 : 20) <= 0 || !(p[1].revents & POLLIN)) continue;
+    TakeFromLine(fd);
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -124,6 +125,13 @@ class PhoneSim {
   void Unplug();
   void Replug();
 
+  // Takes and handles every byte the host has written so far, then tells
+  // whether the line is quiet: the host has read all that the phone sent.
+  // True means that a wait of the host for the phone which starts now can
+  // end only by its time-out. False as well when the phone is not running,
+  // has no line, or its thread has not caught up within maxMs.
+  bool IsQuiet(int maxMs);
+
  private:
   void Run();
   // True when the frame restarted the phone (what followed it is lost).
@@ -131,10 +139,19 @@ class PhoneSim {
   void Deliver(Context& context, const Fault* fault, const std::vector<Bytes>& frames);
   bool OpenPty();
   void ClosePty();
+  // Unlinks the COM name while it names this node; under ioMutex_.
+  void UnlinkComName();
   void WriteAll(const Bytes& bytes);
   void DoRestart();
+  // The bytes written to the host that it has not read; -1 without a line.
+  long HostUnread();
   // Waits (at most maxMs) until the host has read what was written to it.
   void WaitUntilRead(int maxMs);
+  // Reads what the host wrote, if anything, and handles it; false when
+  // nothing was read.
+  bool TakeFromLine(int fd);
+  // Serves the catch-ups asked for so far (see IsQuiet).
+  void CatchUp();
 
   Options options_;
   std::string comName_;
@@ -157,6 +174,15 @@ class PhoneSim {
   plat::RealClock lineClock_{1.0, 1.0, 0};
   HANDLE lineStop_;
   LinePacer line_;
+
+  // Catch-ups: each asks the phone's thread, through catchUpEvent_, to take
+  // what the host wrote (see IsQuiet).
+  HANDLE catchUpEvent_;
+  std::mutex catchUpMutex_;
+  std::condition_variable catchUpDone_;
+  std::uint64_t catchUpsAsked_ = 0;
+  std::uint64_t catchUpsServed_ = 0;
+  bool quietAtCatchUp_ = false;
 
   std::atomic<bool> running_{false};
   std::atomic<int> replugRequest_{0};

@@ -231,6 +231,34 @@ TEST_F(SimTest, FaultsCountOccurrences) {
   EXPECT_EQ(answered, (std::vector<size_t>{1, 0, 0, 1}));
 }
 
+// Asked right after a write, the phone first takes and handles what the host
+// wrote: a request it leaves unanswered leaves the line quiet at once, an
+// answered one only once the host has read all of the answer.
+TEST_F(SimTest, TheLineIsQuietOnceThePhoneHasNothingMoreForTheHost) {
+  Fault silent;
+  silent.code = 0x10;
+  silent.times = 0;
+  silent.kind = FaultKind::NoReply;
+  sim->AddFault(silent);
+  EXPECT_TRUE(sim->IsQuiet(5000));
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    sim->ClearLog();
+    Send(Frame({0x10}));
+    EXPECT_TRUE(sim->IsQuiet(5000));
+    EXPECT_EQ(sim->LoggedCodes(), std::vector<int>{0x10});
+
+    Send(Frame({0x11, 0x7E, 0x7D}));
+    EXPECT_FALSE(sim->IsQuiet(5000));
+    Bytes answer = Receive(50);
+    EXPECT_TRUE(sim->IsQuiet(5000));
+    EXPECT_EQ(answer, Frame({0x11, 0x7E, 0x7D}));
+  }
+
+  sim->Stop();
+  EXPECT_FALSE(sim->IsQuiet(5000));
+}
+
 TEST_F(SimTest, AHangUpDropsTheLineUntilReplugged) {
   Fault f;
   f.code = 0x10;

@@ -25,7 +25,7 @@ TEST_F(FailedRuns, NoPhoneEndsWithNoPhone) {
   UseShortWaits();
   Bench& b = benches.emplace_back();
   MakeWorker(b, "COM9", Params("", ""), NvParam{});
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
   EXPECT_EQ(b.log->Lines(), (Lines{"START", "STATUS:Detecting phone...", "NOPHONE", "END"}));
 }
 
@@ -34,7 +34,7 @@ TEST_F(FailedRuns, AMissingPluginEndsTheRunWithLoadDllFail) {
   // No plug-in in the program folder.
   Bench& b = AddPhone(7, Mode::Diag, Phone(47, 0xA1000012345678, 0x1100, "X100"));
   MakeWorker(b, "COM7", Params(File("main.bin", Pattern(1000, 9)), ""), NvParam{});
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
   Lines lines = b.log->Lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"STATUS:Switch to download...", "ERROR:Load dll fail!", "END"}));
@@ -60,7 +60,7 @@ TEST_F(FailedRuns, AnEfsEraseThePhoneRefusesEndsTheRunWithItsError) {
   DownloadParam p = Params(File("main.bin", Pattern(1000, 9)), "");
   p.eraseEFS = 1;
   MakeWorker(b, "COM7", p, NvParam{});
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
   // The file system part of the flash: 8 MiB less the phone's 2 MiB ISO area.
   Lines lines = b.log->Lines();
   ASSERT_GE(lines.size(), 3u);
@@ -77,7 +77,7 @@ TEST_F(FailedRuns, AnEfsEraseThePhoneRefusesEndsTheRunWithItsError) {
 TEST_F(FailedRuns, ANewRunStartsWithoutThePreviousPhonesIdentity) {
   Bench& first = AddPhone(7, Mode::Diag, Phone(47, 0xA1000012345678, 0x1100, "X100"));
   MakeWorker(first, "COM7", Params(File("main.bin", Pattern(1000, 9)), ""), NvParam{});
-  RunToEnd(first);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(first));
   EXPECT_EQ(first.log->Lines()[3], "GETESNMEID:a1000012345678");
   first.sim->Stop();
 
@@ -90,7 +90,7 @@ TEST_F(FailedRuns, ANewRunStartsWithoutThePreviousPhonesIdentity) {
   });
   first.log->Clear();
   first.Normal().SetParams(Params(File("main.bin", Pattern(1000, 9)), ""));
-  RunToEnd(first);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(first));
   Lines lines = first.log->Lines();
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(Lines(lines.begin() + 3, lines.begin() + 6),
@@ -99,17 +99,23 @@ TEST_F(FailedRuns, ANewRunStartsWithoutThePreviousPhonesIdentity) {
   (void)second;
 }
 
-// The standard diagnostic side, doing something once when the phone first
-// restarts (while it is away, before the host can reach it again).
-class OnFirstRestart : public phonesim::DiagSide {
+// The standard diagnostic side, doing something once when the phone is back
+// from its first restart: before it answers the first request the host sends
+// it then, so that the host has already reached it again.
+class OnReturnFromFirstRestart : public phonesim::DiagSide {
  public:
-  explicit OnFirstRestart(std::function<void()> hook) : hook_(std::move(hook)) {}
+  explicit OnReturnFromFirstRestart(std::function<void()> hook) : hook_(std::move(hook)) {}
   void OnRestart(phonesim::PhoneModel& model) override {
     phonesim::DiagSide::OnRestart(model);
-    if (hook_) std::exchange(hook_, nullptr)();
+    restarted_ = true;
+  }
+  void Handle(const phonesim::Bytes& request, phonesim::Context& context) override {
+    if (restarted_ && hook_) std::exchange(hook_, nullptr)();
+    phonesim::DiagSide::Handle(request, context);
   }
 
  private:
+  bool restarted_ = false;
   std::function<void()> hook_;
 };
 
@@ -118,7 +124,7 @@ class OnFirstRestart : public phonesim::DiagSide {
 // and the next phone, run without NV options, succeeds plainly.
 TEST_F(FailedRuns, ARunThatFailsAfterLoadingItsBackupLeavesNoMeidVerdictBehind) {
   LinkPlugins({"Lathen"});
-  // While the phone restarts after the flash, its backup is replaced by one
+  // When the phone is back after the flash, its backup is replaced by one
   // that holds an MEID.
   auto backupWithMeid = [this] {
     for (const auto& e : std::filesystem::recursive_directory_iterator(appDir / "Backup")) {
@@ -137,12 +143,12 @@ TEST_F(FailedRuns, ARunThatFailsAfterLoadingItsBackupLeavesNoMeidVerdictBehind) 
         m.diag.nv.erase(1943);
         m.diag.nv[20001].writeStatus = phonesim::kNvReadOnly;
       },
-      50, true, std::make_shared<OnFirstRestart>(backupWithMeid));
+      50, true, std::make_shared<OnReturnFromFirstRestart>(backupWithMeid));
   NvParam nv;
   nv.backupESN = 1;
   nv.backupRF = 1;
   MakeWorker(b, "COM7", Params(File("main.bin", Pattern(1000, 9)), ""), nv);
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
   Lines lines = b.log->Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"ERROR:Restore RF_CAL_VERSION(20001) fail!", "END"}));
@@ -150,7 +156,7 @@ TEST_F(FailedRuns, ARunThatFailsAfterLoadingItsBackupLeavesNoMeidVerdictBehind) 
   b.log->Clear();
   b.Normal().SetNVOptions(NvParam{});
   b.Normal().SetParams(Params(File("main.bin", Pattern(1000, 9)), ""));
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
   lines = b.log->Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));

@@ -53,7 +53,7 @@ TEST_F(IsoRuns, TheImageGoesToTheWriteAddressAndItsTrailerToTheAreaStart) {
   Bench& b = AddPhone(7, Mode::Diag, IsoPhone(47));
   const std::string image = Pattern(kRoom, 5);  // exactly as large as the room
   MakeIsoWorker(b)->SetISOFile(File("cd.iso", image));
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
 
   EXPECT_EQ(b.log->Lines(),
             Cat({detected, {"STATUS:Change to offline mode...", "STATUS:Switch to download..."},
@@ -81,7 +81,7 @@ TEST_F(IsoRuns, AnImageOneByteLargerThanTheRoomIsRefusedBeforeTheSwitch) {
   LinkPlugins({"Lathen"});
   Bench& b = AddPhone(7, Mode::Diag, IsoPhone(47));
   MakeIsoWorker(b)->SetISOFile(File("cd.iso", Pattern(kRoom + 1, 6)));
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
 
   EXPECT_EQ(b.log->Lines(),
             Cat({detected, {"ERROR:The rom space(0.058594M) is not enough to download the file!", "END"}}));
@@ -101,7 +101,7 @@ TEST_F(IsoRuns, AStoppedWorkerRunsAgainAndTheNextPhoneGetsItsOwnLoader) {
   auto worker = MakeIsoWorker(first);
   worker->Stop();
   worker->SetISOFile(File("cd.iso", Pattern(100, 7)));
-  RunToEnd(first);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(first));
   Lines lines = first.log->Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));
@@ -113,7 +113,7 @@ TEST_F(IsoRuns, AStoppedWorkerRunsAgainAndTheNextPhoneGetsItsOwnLoader) {
 
   Bench& second = AddPhone(7, Mode::Diag, IsoPhone(154));  // MSM6085
   first.log->Clear();
-  RunToEnd(first);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(first));
   EXPECT_EQ(first.log->Lines(),
             Cat({detected, {"STATUS:Change to offline mode...", "STATUS:Switch to download..."},
                  Steps("Downloading ram(0x%x/0x%x)...", 5000, 4096), {"STATUS:Running ram..."},

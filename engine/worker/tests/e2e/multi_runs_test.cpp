@@ -47,7 +47,7 @@ TEST_F(MultiRuns, AMultiImageRunStreamsTheFoldersImagesThroughMirrow) {
   p.mulPath = files / "set/";
   p.ramPath = "page.hex";
   MakeWorker(b, "COM7", p, NvParam{});
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
 
   const Lines identity = {"GETESNMEID:a1000012345678", "GETVERSION:VX100A07", "GETTYPE:M6085"};
   EXPECT_EQ(b.log->Lines(),

@@ -155,11 +155,16 @@ class RunFixture : public ::testing::Test {
     worker->SetParams(params);
   }
 
-  // Starts the worker and waits for its thread to end.
+  // Starts the worker and waits for its thread to end; a run that does not
+  // end is stopped. A failure here is fatal to the caller only through
+  // ASSERT_NO_FATAL_FAILURE(RunToEnd(b)), which ends the test at once.
   static void RunToEnd(Bench& b) {
     ASSERT_TRUE(b.worker->Start());
     b.worker->SetPriority(THREAD_PRIORITY_BELOW_NORMAL);
-    ASSERT_EQ(b.worker->Wait(60000), WAIT_OBJECT_0);
+    if (b.worker->Wait(60000) == WAIT_OBJECT_0) return;
+    b.worker->Stop();
+    b.worker->Wait(10000);
+    FAIL() << "the run did not end within 60 s; its last messages: " << ::testing::PrintToString(b.log->Lines());
   }
 
   // Waits (real time) until the log holds count messages of a name.

@@ -111,7 +111,7 @@ TEST_F(SaveRuns, ASavedNandImageSetIsStreamedPerPartitionBetweenBackupAndRestore
     m.download.hello.flashName = "K9F1G08";
   });
   MakeSaveWorker(b, "COM7", files / "set");
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
 
   const Lines identity = {"GETESNMEID:a1000012345678", "GETVERSION:VX100A07", "GETTYPE:X7625"};
   EXPECT_EQ(b.log->Lines(),
@@ -141,7 +141,7 @@ TEST_F(SaveRuns, ASavedNorImageIsWrittenFromAddressZeroBetweenBackupAndRestore) 
   const std::string image = Pattern(40000, 14);
   Bench& b = AddPhone(7, Mode::Diag, NorPhone(0xA1000012345678, 0x2200));
   MakeSaveWorker(b, "COM7", NorSet("nor", image));
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
 
   const Lines identity = {"GETESNMEID:a1000012345678", "GETVERSION:VX100A07", "GETTYPE:X100"};
   EXPECT_EQ(b.log->Lines(),
@@ -175,7 +175,7 @@ TEST_F(SaveRuns, APluginWithoutTheExportEndsTheRunLikeAMissingOne) {
     }
     Bench& b = AddPhone(7, Mode::Diag, NorPhone(0xA1000012345678, 0x2200));
     MakeSaveWorker(b, "COM7", NorSet("nor", Pattern(1000, 17)));
-    RunToEnd(b);
+    ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
     Lines lines = b.log->Lines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"STATUS:Switch to download...", "ERROR:Load dll fail!", "END"}))
@@ -211,7 +211,7 @@ TEST_F(SaveRuns, TheRunningCountIsTwoWhileTwoRunAndZeroAfterwards) {
 
   Bench& nowhere = benches.emplace_back();
   MakeSaveWorker(nowhere, "COM9", files / "seven");
-  RunToEnd(nowhere);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(nowhere));
   EXPECT_EQ(nowhere.log->Lines(), (Lines{"START", "ERROR:Can not open port!", "END"}));
   EXPECT_EQ(GetSaveDownloadCount(), 0);
 
@@ -219,7 +219,7 @@ TEST_F(SaveRuns, TheRunningCountIsTwoWhileTwoRunAndZeroAfterwards) {
   first.sim->Stop();
   AddPhone(7, Mode::Diag, NorPhone(0xA1000000000007, 0x7700));
   first.log->Clear();
-  RunToEnd(first);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(first));
   Lines lines = first.log->Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));
@@ -233,7 +233,7 @@ TEST_F(SaveRuns, APhoneWithoutAProductIsNotBackedUpUnderThePreviousPhonesProduct
   const std::string set = NorSet("nor", Pattern(1000, 18));
   Bench& first = AddPhone(7, Mode::Diag, NorPhone(0xA1000000000001, 0x1100));
   MakeSaveWorker(first, "COM7", set);
-  RunToEnd(first);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(first));
   Lines lines = first.log->Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));
@@ -247,7 +247,7 @@ TEST_F(SaveRuns, APhoneWithoutAProductIsNotBackedUpUnderThePreviousPhonesProduct
   noBuildId.reply = {0x13, 0x7C};
   second.sim->AddFault(noBuildId);
   first.log->Clear();
-  RunToEnd(first);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(first));
   lines = first.log->Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));

@@ -71,7 +71,6 @@ TEST_F(IsoWorker, DetectionNeedsAPhoneInDiagnosticModeWithAnIsoArea) {
       d.isoLength = c.isoLength;
       d.isoWriteAddress = 0x601000;
     }
-    clock.ioCapMs = c.mode == phonesim::Mode::Diag ? 0 : 30;
     auto w = Worker();
     ASSERT_EQ(w->OpenPort(115200, 0, 8, 0), 1);
     EXPECT_EQ(w->Detect(), c.found ? 1 : 0) << c.name;

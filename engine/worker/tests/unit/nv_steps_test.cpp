@@ -139,7 +139,6 @@ TEST_F(NvSteps, AnItemReadIsTriedUpToThreeTimes) {
       {2, all},
       {3, {{20001, Value(0x1111)}, {20003, Value(0x3333)}}},
   };
-  clock.ioCapMs = 30;
   Options(0, 1, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.silent);
@@ -204,7 +203,6 @@ TEST_F(NvSteps, AProductNameFromThePhoneIsMadeSafeForTheFolder) {
 
 TEST_F(NvSteps, AnEsnThatCannotBeReadIsNotKept) {
   sim->AddFault(Fault(0x01, phonesim::FaultKind::NoReply, 1, 0));
-  clock.ioCapMs = 30;
   Options(1, 0, 1);
   ASSERT_EQ(worker->BackupNV(), 1);
   auto items = BackupItems(worker->BackupPath());

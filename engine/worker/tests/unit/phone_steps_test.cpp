@@ -83,7 +83,6 @@ TEST_F(WorkerFixture, DetectionInDownloadModeTakesTheChipCodeAndVersionTextFromT
     sim->Model().download.params[4] = 200;  // MSM7627 or MSM7625
     sim->Model().download.softwareVersion = "M7625-1.0";
   }
-  clock.ioCapMs = 30;  // the diagnostic probes go unanswered
   auto w = MakeWorker();
   ASSERT_EQ(w->OpenPort(115200, 0, 8, 0), 1);
   EXPECT_EQ(w->Detect(), 1);
@@ -156,7 +155,6 @@ TEST_F(PhoneSteps, APhoneAlreadyInTheDownloaderCountsAsSwitched) {
 
 TEST_F(PhoneSteps, ASwitchThatIsNeverAnsweredFailsAfterTenTries) {
   sim->AddFault(Always(0x3A, phonesim::FaultKind::NoReply));
-  clock.ioCapMs = 30;
   auto w = MakeWorker();
   ASSERT_EQ(w->OpenPort(115200, 0, 8, 0), 1);
   EXPECT_EQ(w->RequestDownloader(), 0);
@@ -180,7 +178,6 @@ TEST_F(WorkerFixture, ThePortIsKeptOrReopenedAfterTheSwitch) {
       {"multi", false, {7000, 3000}, {}},
       {"", true, {100, 100, 100, 7000, 3000}, {0x06, 0x06, 0x06}},
   };
-  clock.ioCapMs = 30;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dlType) + (c.silent ? " silent" : " answering"));
     auto w = MakeWorker();

@@ -1,10 +1,12 @@
 // A worker with its steps open to the tests, a program folder and a port
 // table of the test's own, the simulated phone on COM7, and a clock that
-// records the pauses asked for without sleeping (I/O waits are cut short).
+// records the pauses asked for without sleeping (waits that no answer can
+// end are cut short).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -20,17 +22,30 @@
 
 namespace workertest {
 
-// Pauses are recorded and return at once; I/O time-outs are a tenth of
-// their length, at least 100 ms, so a phone that stays silent costs little.
+// Pauses are recorded and return at once. An I/O wait on the simulated
+// phone's line lasts its whole time, unless the phone has handled all the
+// host wrote and the host has read all the phone sent: then nothing can end
+// it but its time-out, and it is cut to kSilentWaitMs. Without a phone, I/O
+// time-outs are a tenth of their length, at least 100 ms.
 class StepClock : public plat::VirtualClock {
  public:
+  static constexpr DWORD kSilentWaitMs = 20;
+
   DWORD IoTimeout(DWORD milliseconds) override {
     if (ioCapMs) return milliseconds < ioCapMs ? milliseconds : ioCapMs;
+    if (phone) {
+      // The phone's thread answers once it has handled what was written;
+      // under load that may take a while.
+      return phone->IsQuiet(10000) ? std::min(milliseconds, kSilentWaitMs) : milliseconds;
+    }
     DWORD scaled = milliseconds / 10;
     return scaled < 100 ? (milliseconds < 100 ? milliseconds : 100) : scaled;
   }
-  // When set, every I/O wait lasts at most this long (for a silent phone).
+  // When set, every I/O wait lasts at most this long: for a line that no
+  // phone ever answers.
   DWORD ioCapMs = 0;
+  // The simulated phone on the line, when there is one.
+  phonesim::PhoneSim* phone = nullptr;
 };
 
 class StepWorker : public CNormalDlThread {
@@ -126,9 +141,11 @@ class WorkerFixture : public ::testing::Test {
     o.startMode = mode;
     o.restartAwayMs = 50;
     o.hangUpOnRestart = false;
+    clock.phone = nullptr;
     sim = std::make_unique<phonesim::PhoneSim>(o);
     phonesim::MakeStandardPhone(*sim);
     ASSERT_TRUE(sim->Start());
+    clock.phone = sim.get();
   }
 
   std::shared_ptr<StepWorker> MakeWorker(const std::string& port = "COM7", const std::string& type = "UART") {
@@ -141,6 +158,7 @@ class WorkerFixture : public ::testing::Test {
   }
 
   ~WorkerFixture() override {
+    clock.phone = nullptr;
     if (sim) sim->Stop();
   }
 
