@@ -27,7 +27,7 @@ TEST_F(DownloadModeRuns, AnAlreadyInDownloadModeAnswerIsNotKeptForTheRowsNextPho
   already.carryOut = true;
   b.sim->AddFault(already);
   MakeWorker(b, "COM7", params, NvParam{});
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
   Lines lines = b.log->Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"ERROR:The download file is not match!", "END"}));
@@ -37,12 +37,12 @@ TEST_F(DownloadModeRuns, AnAlreadyInDownloadModeAnswerIsNotKeptForTheRowsNextPho
   Bench& next = AddPhone(7, Mode::BootRom);
   b.log->Clear();
   b.Normal().SetParams(params);
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
 
   // A fresh row's worker with such a phone, for comparison.
   Bench& fresh = AddPhone(8, Mode::BootRom);
   MakeWorker(fresh, "COM8", params, NvParam{});
-  RunToEnd(fresh);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(fresh));
 
   lines = b.log->Lines();
   EXPECT_EQ(lines, fresh.log->Lines());

@@ -65,7 +65,7 @@ TEST_F(NormalRuns, DiagnosticModeNorPhoneIsBackedUpFlashedByLathenAndRestored) {
   nv.backupESN = 1;
   nv.backupRF = 1;
   MakeWorker(b, "COM7", Params(File("main.bin", main), File("boot.bin", boot)), nv);
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
 
   const Lines identity = {"GETESNMEID:a1000012345678", "GETVERSION:VX100A07", "GETTYPE:X100"};
   EXPECT_EQ(b.log->Lines(),
@@ -120,7 +120,7 @@ TEST_F(NormalRuns, NandPhoneWithChip154IsFlashedByPellik) {
   const std::string boot = Pattern(0x18000, 5);
   const std::string app = Pattern(20000, 6);
   MakeWorker(b, "COM7", Params(File("K320_app.bin", app), File("boot.bin", boot)), NvParam{});
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
 
   const Lines identity = {"GETESNMEID:0x8012ABCD", "GETVERSION:VX100A07", "GETTYPE:K320"};
   EXPECT_EQ(b.log->Lines(),
@@ -149,7 +149,7 @@ TEST_F(NormalRuns, APhoneAlreadyInDownloadModeSkipsTheNvSteps) {
   nv.backupESN = 1;
   nv.backupRF = 1;
   MakeWorker(b, "COM7", Params(File("main.bin", main), ""), nv);
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
 
   // Nothing of the phone's identity is read in download mode; its chip code
   // comes from the boot ROM's parameters (47: MSM6800, NOR loader).
@@ -190,7 +190,7 @@ TEST_F(NormalRuns, StopWhileWaitingForTheRestartedPhoneEndsTheRun) {
   Bench& next = AddPhone(7, Mode::Diag, Phone(47, 0xA1000012345678, 0x2200, "X100"));
   b.log->Clear();
   b.Normal().SetParams(Params(File("main.bin", Pattern(1000, 8)), ""));
-  RunToEnd(b);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
   lines = b.log->Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"SUCCESS:VX100A07", "END"}));
