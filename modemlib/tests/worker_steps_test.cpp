@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/common/langtable.h"
-#include "engine/worker/tests/scoped_env.h"
+#include "testing/support/scoped_env.h"
 #include "engine/worker/tests/unit/worker_fixture.h"
 #include "modemlib/modemthread.h"
 #include "engine/worker/tests/message_log.h"
@@ -65,8 +65,8 @@ class ModemSteps : public ::testing::Test {
 
   testsupport::TempDir appDir;
   testsupport::TempDir ports;
-  workertest::ScopedEnv appEnv{"PARVO_APP_DIR", appDir.Path()};
-  workertest::ScopedEnv portEnv{"PARVO_PORT_DIR", ports.Path()};
+  testsupport::ScopedEnv appEnv{"PARVO_APP_DIR", appDir.Path()};
+  testsupport::ScopedEnv portEnv{"PARVO_PORT_DIR", ports.Path()};
   workertest::StepClock clock;
   plat::ScopedTiming timing{clock};
   testsupport::PtyPair pty;

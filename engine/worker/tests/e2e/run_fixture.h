@@ -20,7 +20,7 @@
 
 #include "engine/worker/normaldlthread.h"
 #include "engine/worker/tests/message_log.h"
-#include "engine/worker/tests/scoped_env.h"
+#include "testing/support/scoped_env.h"
 #include "platform/appdir.h"
 #include "platform/timing.h"
 #include "testing/phonesim/phonesim.h"
@@ -194,8 +194,8 @@ class RunFixture : public ::testing::Test {
   testsupport::TempDir appDir;
   testsupport::TempDir ports;
   testsupport::TempDir files;
-  ScopedEnv appEnv{"PARVO_APP_DIR", appDir.Path()};
-  ScopedEnv portEnv{"PARVO_PORT_DIR", ports.Path()};
+  testsupport::ScopedEnv appEnv{"PARVO_APP_DIR", appDir.Path()};
+  testsupport::ScopedEnv portEnv{"PARVO_PORT_DIR", ports.Path()};
   plat::RealClock clock{0.01, 0.1, 200};
   plat::ScopedTiming timing{clock};
   // For runs that must wait out silent requests: short I/O waits.

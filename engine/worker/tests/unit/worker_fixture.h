@@ -14,7 +14,7 @@
 
 #include "engine/worker/normaldlthread.h"
 #include "engine/worker/tests/message_log.h"
-#include "engine/worker/tests/scoped_env.h"
+#include "testing/support/scoped_env.h"
 #include "platform/timing.h"
 #include "testing/phonesim/phonesim.h"
 #include "testing/phonesim/standard_phone.h"
@@ -164,8 +164,8 @@ class WorkerFixture : public ::testing::Test {
 
   testsupport::TempDir appDir;
   testsupport::TempDir ports;
-  ScopedEnv appEnv{"PARVO_APP_DIR", appDir.Path()};
-  ScopedEnv portEnv{"PARVO_PORT_DIR", ports.Path()};
+  testsupport::ScopedEnv appEnv{"PARVO_APP_DIR", appDir.Path()};
+  testsupport::ScopedEnv portEnv{"PARVO_PORT_DIR", ports.Path()};
   StepClock clock;
   plat::ScopedTiming timing{clock};
   MessageLog log;
