@@ -83,6 +83,11 @@ int CDownloadThread::BackupNVItems() {
   std::vector<std::string> names;
   nvFile_->GetDefinedItems(ids, names);
   const double share = NvItemShare(ids.size());
+  // A phone that answers none of the reads leaves a backup without its
+  // calibration: flashing it then would lose the items for good. One read
+  // answered, whatever the item's status, shows the phone serves them.
+  const std::string* asked = nullptr;
+  bool answered = false;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (ids[i] == kNvItemEsn) continue;
     if (!keepWaiting_) {
@@ -96,6 +101,8 @@ int CDownloadThread::BackupNVItems() {
       packet.item = ids[i];
       return dm_->ReadNV(packet) == DMSS_RET_SUCCESS;
     });
+    asked = &names[i];
+    answered = answered || read;
     if (read && packet.nv_stat == 0) {
       if (ids[i] == kNvItemMeid && !MeidFlag()) continue;
       if (!nvFile_->SetItem(ids[i], packet.item_data)) {
@@ -104,6 +111,10 @@ int CDownloadThread::BackupNVItems() {
       }
     }
     AddProgress(share);
+  }
+  if (asked && !answered) {
+    Error(ResFormat(215, asked->c_str()));
+    return 0;
   }
   return 1;
 }

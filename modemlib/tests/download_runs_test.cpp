@@ -165,6 +165,12 @@ void BackupRfWithoutItsList(ModemRuns& run, DownloadParamArm9& p) {
   std::filesystem::remove(run.appDir / "NV Decoder.ovd");
 }
 
+// The maker's list is there: the run must not go on with it alone.
+void BackupRfWithoutItsListAndOrvo(ModemRuns& run, DownloadParamArm9& p) {
+  BackupRfWithoutItsList(run, p);
+  p.backupORVONV = 1;
+}
+
 const Lines kFoundInDiag = {"START",         "STATUS:Detecting phone...", "GETVERSION:VX100A07", "STATUS:Found phone!",
                             "GETESNMEID:a1000012345678", "GETVERSION:VX100A07", "GETTYPE:M6085"};
 
@@ -192,6 +198,14 @@ TEST_P(FailedDownloads, EndWithTheErrorAndEnd) {
   EXPECT_EQ(dl.Download(), 0);
   EXPECT_EQ(log.Lines(), c.lines);
   EXPECT_EQ(dl.WaitAndGetResult(0), 0u);
+  if (c.port != Com7::Phone) return;
+  // Nothing was switched or flashed.
+  auto lock = benches.back().sim->Lock();
+  const auto& m = benches.back().sim->Model();
+  EXPECT_EQ(m.diag.downloaderSwitches, 0);
+  EXPECT_EQ(m.download.partitionTables, 0);
+  EXPECT_TRUE(m.download.streamErases.empty());
+  EXPECT_TRUE(m.download.images.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"ItemListMissing", true, Com7::Phone,
                  Cat({kFoundInDiag, {"ERROR:Backup NV(NV Decoder.ovd) fail!", "END"}}), nullptr,
                  BackupRfWithoutItsList},
+        FailCase{"RfItemListMissingWithOrvoChosen", true, Com7::Phone,
+                 Cat({kFoundInDiag, {"ERROR:Backup NV(NV Decoder.ovd) fail!", "END"}}), nullptr,
+                 BackupRfWithoutItsListAndOrvo},
         FailCase{"NoPort", true, Com7::Missing, {"START", "ERROR:Can not open port!", "END"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -182,6 +182,19 @@ INSTANTIATE_TEST_SUITE_P(
         NvFailCase{"BackupThatCannotBeSaved", NvCall::BackupIntoOut,
                    [](NvOperations& t) { t.files.MakeDir("out/Backup.ovd"); },
                    workertest::Cat({kFound, kBackedUp, {"ERROR:Backup NV(Backup.ovd) fail!"}})},
+        // Not one item answered: the backup would hold no calibration.
+        NvFailCase{"BackupWhoseEveryReadThePhoneRefuses", NvCall::BackupIntoOut,
+                   [](NvOperations& t) {
+                     // After the identification's read of the MEID item.
+                     phonesim::Fault refuse;
+                     refuse.code = 0x26;  // NV read
+                     refuse.occurrence = 2;
+                     refuse.times = 0;
+                     refuse.kind = phonesim::FaultKind::ErrorReply;
+                     refuse.reply = {0x14, 0x26};
+                     t.bench->sim->AddFault(refuse);
+                   },
+                   workertest::Cat({kFound, kBackedUp, {"ERROR:Backup NV(ORVO_PRODUCT_FLAG) fail!"}})},
         NvFailCase{"RestoreWhoseCodeThePhoneRefuses", NvCall::RestoreNv,
                    [](NvOperations& t) {
                      auto lock = t.bench->sim->Lock();

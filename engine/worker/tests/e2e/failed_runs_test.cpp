@@ -71,6 +71,70 @@ TEST_F(FailedRuns, AnEfsEraseThePhoneRefusesEndsTheRunWithItsError) {
   EXPECT_TRUE(b.sim->Model().download.nor.Programs().empty());
 }
 
+// The RF items backed up before a NOR download, from a phone that answers
+// their reads in a given way. A backup that holds none of them, because the
+// phone refused every read, must not let the run go on to switch and erase
+// the phone; items the phone answers as not held are left out, and the run
+// goes on.
+struct BackupReadCase {
+  const char* name;
+  bool refuseReads;               // every NV read is refused
+  std::uint16_t status;           // what each answered read says of its item
+  Lines tail;                     // the run's last messages
+  bool flashed;
+};
+
+void PrintTo(const BackupReadCase& c, std::ostream* os) { *os << c.name; }
+
+class BackupReads : public RunFixture, public ::testing::WithParamInterface<BackupReadCase> {};
+
+TEST_P(BackupReads, DecideWhetherThePhoneIsFlashed) {
+  const BackupReadCase& c = GetParam();
+  LinkPlugins({"Lathen"});
+  Bench& b = AddPhone(7, Mode::Diag, [&c](phonesim::PhoneModel& m) {
+    Phone(47, 0xA1000012345678, 0x1100, "X100")(m);
+    for (auto& [id, cell] : m.diag.nv) cell.readStatus = c.status;
+  });
+  if (c.refuseReads) {
+    phonesim::Fault refuse;
+    refuse.code = 0x26;  // NV read
+    refuse.times = 0;
+    refuse.kind = phonesim::FaultKind::ErrorReply;
+    refuse.reply = {0x14, 0x26};
+    b.sim->AddFault(refuse);
+  }
+  NvParam nv;
+  nv.backupRF = 1;
+  const std::string main = Pattern(40000, 4);
+  MakeWorker(b, "COM7", Params(File("main.bin", main), ""), nv);
+  ASSERT_NO_FATAL_FAILURE(RunToEnd(b));
+  const Lines lines = b.log->Lines();
+  ASSERT_GE(lines.size(), c.tail.size());
+  EXPECT_EQ(Lines(lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()), lines.end()), c.tail);
+  auto lock = b.sim->Lock();
+  const auto& m = b.sim->Model();
+  EXPECT_EQ(m.diag.downloaderSwitches, c.flashed ? 1 : 0);
+  if (c.flashed) {
+    EXPECT_EQ(m.download.nor.Read(0x20000, main.size()), Bytes(main));
+  } else {
+    EXPECT_TRUE(m.download.nor.Erases().empty());
+    EXPECT_TRUE(m.download.nor.Programs().empty());
+  }
+  for (auto [id, cell] : m.diag.nv) EXPECT_EQ(cell.writes, 0) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackupReads,
+    ::testing::Values(
+        BackupReadCase{"EveryReadRefused",
+                       true,
+                       phonesim::kNvDone,
+                       {"STATUS:Backupping NV(RF_CAL_VERSION)...", "STATUS:Backupping NV(RF_TX_GAIN)...",
+                        "STATUS:Backupping NV(RF_RX_OFFSET)...", "ERROR:Backup NV(RF_RX_OFFSET) fail!", "END"},
+                       false},
+        BackupReadCase{"EveryItemInactive", false, phonesim::kNvInactive, {"SUCCESS:VX100A07", "END"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The worker of a row serves one phone after the other: nothing the first
 // phone told it may be taken for the second's, not even where the second
 // gives less (no MEID support in its short feature table).

@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/common/nvfile.h"
@@ -309,15 +310,41 @@ TEST_F(NvSteps, AnItemWriteIsTriedUpToFiveTimes) {
   }
 }
 
+// A backup that is gone, or whose check fails because a line was changed
+// after it was saved, holds nothing to write back: not even the identity
+// when that alone was chosen.
 TEST_F(NvSteps, ABackupThatDoesNotLoadFailsTheRestore) {
-  Options(0, 1, 0);
-  ASSERT_EQ(worker->BackupNV(), 1);
-  std::filesystem::remove(worker->BackupPath());
-  log.Clear();
-  EXPECT_EQ(worker->RestoreNV(), 0);
-  EXPECT_EQ(log.Lines().back(), "ERROR:Restore NV(0) fail!");
-  auto lock = sim->Lock();
-  EXPECT_EQ(sim->Model().diag.nv[20001].writes, 0);
+  struct Case {
+    const char* name;
+    int esn, rf;
+    void (*spoil)(const std::string& path);
+  } cases[] = {
+      {"file deleted, RF items chosen", 0, 1, [](const std::string& path) { std::filesystem::remove(path); }},
+      {"identity line edited, ESN alone chosen", 1, 0,
+       [](const std::string& path) {
+         std::string bytes;
+         ASSERT_TRUE(testsupport::ReadFile(path, bytes));
+         const std::size_t at = bytes.find("0 = 205,171,18,0");
+         ASSERT_EQ(at, 0u) << bytes;
+         bytes[4] = '6';  // ESN 0x0012ABCE
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options(c.esn, c.rf, 0);
+    ASSERT_EQ(worker->BackupNV(), 1);
+    c.spoil(worker->BackupPath());
+    log.Clear();
+    sim->ClearLog();
+    EXPECT_EQ(worker->RestoreNV(), 0);
+    EXPECT_EQ(log.Lines().back(), "ERROR:Restore NV(0) fail!");
+    int writes = 0;
+    for (int code : sim->LoggedCodes()) writes += code == 0x27;
+    EXPECT_EQ(writes, 0);
+    auto lock = sim->Lock();
+    EXPECT_EQ(sim->Model().diag.esn, 0x0012ABCDu);
+  }
 }
 
 // A phone is taken by its MEID only when its feature table reaches byte 104
