@@ -1,7 +1,10 @@
-// Setting.ini: the first start, the round trip of every key, the order of the
-// keys, and the service programming code stored protected for the user.
+// Setting.ini: the first start, the round trip of every key, each Erase and
+// Choice key read and saved alone, the order of the keys, and the service
+// programming code stored protected for the user.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "dualtool/spcprotect.h"
 #include "dualtool/tests/window.h"
@@ -17,6 +20,31 @@ const std::vector<std::string> kKeyOrder = {
     "EraseBoot",  "EraseAmss", "EraseRecovery", "EraseUserData", "EraseSystem", "EraseEFS",
     "SPC",        "BackupESN", "BackupRF",      "BackupOrvo"};
 
+// Every check box of the page.
+const int kBoxes[] = {1018, 1022, 1023, 1024, 1025, 1027, 1004, 1010, 1007, 1030, 1033, 1013, 1015, 1014, 1034};
+
+// Every Erase and Choice key and its box.
+using KeyBox = std::pair<const char*, int>;
+const KeyBox kKeyBoxes[] = {{"ChoiceApps", 1018},     {"ChoiceAmss", 1027},    {"ChoiceBoot", 1004},
+                            {"ChoiceUserData", 1007}, {"ChoiceSystem", 1010},  {"ChoiceRecovery", 1030},
+                            {"EraseBoot", 1013},      {"EraseAmss", 1033},     {"EraseRecovery", 1034},
+                            {"EraseUserData", 1014},  {"EraseSystem", 1015},   {"EraseEFS", 1022}};
+
+// A key with the keys it needs beside it, in the order of kKeyBoxes: the EFS
+// box is kept only with the APPS box.
+std::vector<KeyBox> WithWhatItNeeds(const KeyBox& one) {
+  if (one.second == 1022) return {kKeyBoxes[0], one};
+  return {one};
+}
+
+std::vector<int> Ticked(Window& w) {
+  std::vector<int> ids;
+  for (int id : kBoxes)
+    if (w.Check(id)->isChecked()) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
 std::string Stored(const Window& w, const char* key) { return plat::GetProfileString(w.SettingFile(), "Setting", key); }
 
 void WriteSettings(const Window& w, const std::vector<std::pair<const char*, std::string>>& keys) {
@@ -26,8 +54,7 @@ void WriteSettings(const Window& w, const std::vector<std::pair<const char*, std
 TEST(Settings, FirstStartHasEveryDefaultAndTheFirstSaveWritesEveryKeyInOrder) {
   Window w;
   w.Open();
-  for (int id : {1018, 1022, 1023, 1024, 1025, 1027, 1004, 1010, 1007, 1030, 1033, 1013, 1015, 1014, 1034})
-    EXPECT_FALSE(w.Check(id)->isChecked()) << id;
+  EXPECT_EQ(Ticked(w), std::vector<int>{});
   for (int id : {1020, 1026, 1028, 1005, 1011, 1008, 1031}) {
     EXPECT_TRUE(w.Edit(id)->text().isEmpty()) << id;
     EXPECT_FALSE(w.Edit(id)->isEnabled()) << id;
@@ -78,6 +105,46 @@ TEST(Settings, WhatTheOperatorChoseComesBackAtTheNextStartWithTheCodeProtected) 
   for (int id : {1023, 1025, 1007, 1030, 1013, 1015, 1034}) EXPECT_FALSE(w.Check(id)->isChecked()) << id;
   EXPECT_TRUE(w.Edit(1028)->isEnabled());
   EXPECT_FALSE(w.Edit(1031)->isEnabled());
+}
+
+// A key read into another key's box, or a box saved under another box's
+// key, would erase or write the wrong partition; a round trip through the
+// program's own save cannot see it.
+TEST(Settings, EachEraseAndChoiceKeyReadAloneTicksOnlyItsOwnBox) {
+  for (const KeyBox& one : kKeyBoxes) {
+    SCOPED_TRACE(one.first);
+    testsupport::TempDir folder;
+    std::string file = "[Setting]\n";
+    std::vector<int> expected;
+    for (const auto& [key, box] : WithWhatItNeeds(one)) {
+      file += std::string(key) + "=1\n";
+      expected.push_back(box);
+    }
+    std::sort(expected.begin(), expected.end());
+    folder.Write("Setting.ini", file);
+    Window w(folder.Path());
+    w.Open();
+    EXPECT_EQ(Ticked(w), expected);
+  }
+}
+
+TEST(Settings, EachBoxTickedAloneIsSavedUnderItsOwnKeyOnly) {
+  for (const KeyBox& one : kKeyBoxes) {
+    SCOPED_TRACE(one.first);
+    Window w;
+    w.Open();
+    const std::vector<KeyBox> ticked = WithWhatItNeeds(one);
+    for (const auto& [key, box] : ticked) w.Check(box)->setChecked(true);
+    w.Page().UpdateData(true);
+    w.Destroy();
+    std::vector<std::string> stored, expected;
+    for (const auto& [key, box] : kKeyBoxes) {
+      const bool on = std::any_of(ticked.begin(), ticked.end(), [&](const KeyBox& t) { return t.second == box; });
+      stored.push_back(std::string(key) + "=" + Stored(w, key));
+      expected.push_back(std::string(key) + (on ? "=1" : "=0"));
+    }
+    EXPECT_EQ(stored, expected);
+  }
 }
 
 TEST(Settings, WithoutTheModemSideTheModemOptionsAreClearedOnLoading) {

@@ -1,10 +1,10 @@
 #include "engine/common/formatargs.h"
 
-#include <cstring>
-
 namespace {
 
-bool IsFlag(char c) { return std::strchr("-+ #0'", c) != nullptr; }
+// A byte of a set; never the NUL byte, which no set holds.
+bool IsOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+bool IsFlag(char c) { return IsOneOf(c, "-+ #0'"); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The most digits a width or precision may have: enough for any text of the
@@ -19,6 +19,39 @@ bool SkipCount(std::string_view f, size_t& i) {
   const size_t first = i;
   while (i < f.size() && IsDigit(f[i])) ++i;
   return i - first <= kMaxCountDigits;
+}
+
+// The conversions a format may use: the letters, the group of length letters
+// before them and the argument they take. Only the pairs the C standard
+// defines are here; the C library reads any other group its own way (%jlS
+// as an unknown conversion that takes no argument, %llc as a wide
+// character), so the arguments would be read as the wrong kinds. %n, %C and
+// every other letter are refused too.
+struct Conversion {
+  std::string_view letters;
+  std::string_view length;
+  const char* kind;
+};
+
+constexpr std::string_view kIntegers = "diouxX";
+constexpr std::string_view kFloating = "eEfFgGaA";
+
+const Conversion kConversions[] = {
+    // h and hh: the argument is promoted to int. q is the older name of ll.
+    {kIntegers, "", "int"}, {kIntegers, "hh", "int"}, {kIntegers, "h", "int"}, {kIntegers, "l", "lint"},
+    {kIntegers, "ll", "llint"}, {kIntegers, "q", "llint"}, {kIntegers, "j", "jint"}, {kIntegers, "z", "zint"},
+    {kIntegers, "t", "tint"},
+    {"c", "", "int"}, {"c", "l", "wint"},
+    {"s", "", "str"}, {"s", "l", "wstr"}, {"S", "", "wstr"},
+    // l has no effect on a double.
+    {kFloating, "", "double"}, {kFloating, "l", "double"}, {kFloating, "L", "Ldouble"},
+    {"p", "", "ptr"},
+};
+
+const char* ArgumentKind(char letter, std::string_view length) {
+  for (const Conversion& c : kConversions)
+    if (IsOneOf(letter, c.letters) && length == c.length) return c.kind;
+  return nullptr;
 }
 
 }  // namespace
@@ -39,35 +72,12 @@ bool FormatArguments(std::string_view f, std::vector<std::string>& kinds) {
       ++i;
       if (!SkipCount(f, i)) return false;
     }
-    std::string length;
-    while (i < f.size() && std::strchr("hlLqjzt", f[i])) length += f[i++];
+    const size_t lengthStart = i;
+    while (i < f.size() && IsOneOf(f[i], "hlLqjzt")) ++i;
     if (i >= f.size()) return false;
-    if (length == "h" || length == "hh") length.clear();  // promoted to int
-    if (length == "q") length = "ll";
-    char c = f[i];
-    if (std::strchr("diouxXc", c)) {
-      if (c == 'c' && length == "l") {
-        kinds.push_back("wint");
-      } else if (length.empty()) {
-        kinds.push_back("int");
-      } else if (length == "l" || length == "ll" || length == "j" || length == "z" || length == "t") {
-        kinds.push_back(length + "int");
-      } else {
-        return false;
-      }
-    } else if (std::strchr("eEfFgGaA", c)) {
-      if (length.empty() || length == "l") kinds.push_back("double");
-      else if (length == "L") kinds.push_back("Ldouble");
-      else return false;
-    } else if (c == 's' || c == 'S') {
-      if (c == 'S' || length == "l") kinds.push_back("wstr");
-      else if (length.empty()) kinds.push_back("str");
-      else return false;
-    } else if (c == 'p' && length.empty()) {
-      kinds.push_back("ptr");
-    } else {
-      return false;  // %n, %C and anything unknown
-    }
+    const char* kind = ArgumentKind(f[i], f.substr(lengthStart, i - lengthStart));
+    if (!kind) return false;
+    kinds.push_back(kind);
   }
   return true;
 }

@@ -9,9 +9,10 @@
 
 // The kinds of argument the format consumes, in order ("int", "long",
 // "double", "str", ...). False for a format that cannot be used safely: a
-// '%' at the end, an unknown conversion, positional arguments, %n, a width
-// or precision of more than three digits, or one taken from an argument
-// ('*').
+// '%' at the end, an unknown conversion, length letters the C library does
+// not define for their conversion (%jlS, %llc, %hs), any other byte inside a
+// conversion (a NUL), positional arguments, %n, a width or precision of more
+// than three digits, or one taken from an argument ('*').
 bool FormatArguments(std::string_view format, std::vector<std::string>& kinds);
 
 // True when the text is a format: it contains at least one conversion (%%

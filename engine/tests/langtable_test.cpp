@@ -83,8 +83,9 @@ TEST(BuiltinStrings, ExactTextsAcrossTheTable) {
 }
 
 TEST(FormatArguments, KindsAndRefusals) {
+  using namespace std::string_literals;
   struct Case {
-    const char* format;
+    std::string format;
     bool usable;
     std::vector<std::string> kinds;
   };
@@ -104,12 +105,35 @@ TEST(FormatArguments, KindsAndRefusals) {
       {"%1$s", false, {}},
       {"ends in %", false, {}},
       {"%k", false, {}},
+      // Length letters are read as one group, and only the groups the C
+      // standard defines for the letter pass: the C library reads the others
+      // its own way.
+      {"%hhx %jd %zu %td %qd %lf %ls %lc %S", true,
+       {"int", "jint", "zint", "tint", "llint", "double", "wstr", "wint", "wstr"}},
+      {"(%jlS%c%S", false, {}},  // %jl takes nothing: the int would be read as a wide string
+      {"%hjS", false, {}},
+      {"%hlS", false, {}},
+      {"%zzS", false, {}},
+      {"%lS", false, {}},
+      {"%hS", false, {}},
+      {"%llc", false, {}},  // a wide character, not a 64-bit number
+      {"%jc", false, {}},
+      {"%zc", false, {}},
+      {"%tc", false, {}},
+      {"%qc", false, {}},
+      {"%hc", false, {}},
+      {"%hs", false, {}},
+      {"%hf", false, {}},
+      {"%hp", false, {}},
+      {"%\0x"s, false, {}},  // a NUL byte where a flag may stand
+      {"%5\0S"s, false, {}},  // and where a length letter may
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.format));
     std::vector<std::string> kinds;
-    EXPECT_EQ(FormatArguments(c.format, kinds), c.usable) << c.format;
+    EXPECT_EQ(FormatArguments(c.format, kinds), c.usable);
     if (c.usable) {
-      EXPECT_EQ(kinds, c.kinds) << c.format;
+      EXPECT_EQ(kinds, c.kinds);
     }
   }
   EXPECT_TRUE(SameFormatArguments("Ram (0x%X of 0x%x)", "Downloading ram(0x%x/0x%x)..."));
@@ -136,6 +160,7 @@ class ResString : public ::testing::Test {
 };
 
 TEST_F(ResString, FileThenBuiltinThenEmpty) {
+  using namespace std::string_literals;
   Use("157;;;Telefon gefunden!\n"
       "159;;;\n"
       "164;;;RAM (0x%x von 0x%x)\\n\n"   // same arguments: used
@@ -146,7 +171,8 @@ TEST_F(ResString, FileThenBuiltinThenEmpty) {
       "176;;;100%\n"                    // the built-in text is no format: taken as it is
       "331;;;ROM %999999999f M\n"        // a width that would build a gigabyte
       "342;;;Folder missing %s\n"       // no built-in text to compare with
-      "600;;;extra\n");
+      "166;;;Erasing %\0x/%x\n"          // a NUL byte inside a conversion
+      "600;;;extra\n"s);
   EXPECT_EQ(GetResString(157), "Telefon gefunden!");
   EXPECT_EQ(GetResString(159), "Can not open port!");
   EXPECT_EQ(GetResString(164), "RAM (0x%x von 0x%x)\n");
@@ -157,6 +183,7 @@ TEST_F(ResString, FileThenBuiltinThenEmpty) {
   EXPECT_EQ(GetResString(176), "100%");
   EXPECT_EQ(GetResString(331), "The rom space(%fM) is not enough to download the file!");
   EXPECT_EQ(GetResString(342), "Folder missing %s");
+  EXPECT_EQ(GetResString(166), "Erasing boot(0x%x/0x%x)...");
   EXPECT_EQ(GetResString(600), "extra");
   EXPECT_EQ(GetResString(601), "");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/appdir.h"
 #include "testing/support/scoped_env.h"
 
@@ -28,13 +30,16 @@ TEST(DynLib, LoadsFromTheProgramFolderOnly) {
   EXPECT_EQ(plat::LoadAppLibrary("DynProbe.dll"), nullptr);
 }
 
+// Without PARVO_APP_DIR (which ctest sets for every test) the folder is the
+// running program's own, where config.ini and the plug-ins are looked for.
 TEST(AppDir, EndsWithASeparator) {
-  plat::SetAppDirForTesting("/opt/parvo");
-  EXPECT_EQ(plat::GetProgramDir(), "/opt/parvo/");
-  plat::SetAppDirForTesting("");
-  std::string dir = plat::GetProgramDir();
-  ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir.back(), '/');
+  {
+    testsupport::ScopedAppDir set("/opt/parvo");
+    EXPECT_EQ(plat::GetProgramDir(), "/opt/parvo/");
+  }
+  testsupport::ScopedAppDir byDefault("");
+  testsupport::ScopedEnv noVariable("PARVO_APP_DIR", "");  // empty counts as none
+  EXPECT_EQ(plat::GetProgramDir(), std::filesystem::canonical(TEST_PROGRAM_DIR).string() + "/");
 }
 
 }  // namespace
