@@ -38,7 +38,7 @@ TEST(AppDir, EndsWithASeparator) {
     EXPECT_EQ(plat::GetProgramDir(), "/opt/parvo/");
   }
   testsupport::ScopedAppDir byDefault("");
-  testsupport::ScopedEnv noVariable("PARVO_APP_DIR", "");  // empty counts as none
+  testsupport::ScopedEnv noVariable("PARVO_APP_DIR");
   EXPECT_EQ(plat::GetProgramDir(), std::filesystem::canonical(TEST_PROGRAM_DIR).string() + "/");
 }
 

@@ -11,16 +11,17 @@
 
 namespace testsupport {
 
-// Sets an environment value; the value found (or its absence) comes back
-// at the end.
+// Sets an environment value, or removes it; the value found (or its
+// absence) comes back at the end.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name) { ::setenv(name, value.c_str(), 1); }
+  explicit ScopedEnv(const char* name) : name_(name) {
     if (const char* old = std::getenv(name)) {
       had_ = true;
       old_ = old;
     }
-    ::setenv(name, value.c_str(), 1);
+    ::unsetenv(name);
   }
   ~ScopedEnv() {
     if (had_) ::setenv(name_, old_.c_str(), 1);
