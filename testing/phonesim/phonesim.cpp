@@ -17,8 +17,10 @@ namespace phonesim {
 
 namespace {
 
-// How long a spaced unrelated frame waits for the host to read it.
-constexpr int kSpacedFrameReadMs = 5000;
+// How long the phone waits for the host to read what it sent before it goes
+// on all the same: a spaced unrelated frame before the next one goes out, the
+// answer to a request that restarts the phone before the line drops.
+constexpr int kHostReadMs = 5000;
 
 }  // namespace
 
@@ -288,7 +290,7 @@ void PhoneSim::Deliver(Context& context, const Fault* fault, const std::vector<B
         // Spaced frames reach the host in reads of their own: the next one
         // goes out once the host has taken this one, however late its
         // thread runs.
-        WaitUntilRead(kSpacedFrameReadMs);
+        WaitUntilRead();
       }
       for (auto& f : frames) WriteAll(f);
       return;
@@ -339,8 +341,8 @@ long PhoneSim::HostUnread() {
   return ::ioctl(slaveHold_, FIONREAD, &queued) == 0 ? queued : -1;
 }
 
-void PhoneSim::WaitUntilRead(int maxMs) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+void PhoneSim::WaitUntilRead() {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHostReadMs);
   while (HostUnread() > 0 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -357,7 +359,7 @@ void PhoneSim::DoRestart() {
   if (options_.hangUpOnRestart) {
     // The replies go out before the line drops: a hang-up discards what the
     // host has not read yet.
-    WaitUntilRead(500);
+    WaitUntilRead();
     ClosePty();
   }
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.restartAwayMs);

@@ -145,8 +145,9 @@ class PhoneSim {
   void DoRestart();
   // The bytes written to the host that it has not read; -1 without a line.
   long HostUnread();
-  // Waits (at most maxMs) until the host has read what was written to it.
-  void WaitUntilRead(int maxMs);
+  // Waits until the host has read what was written to it, at most a few
+  // seconds.
+  void WaitUntilRead();
   // Reads what the host wrote, if anything, and handles it; false when
   // nothing was read.
   bool TakeFromLine(int fd);

@@ -136,6 +136,20 @@ TEST_F(SimTest, SwitchesModesAndComesBackInDiagModeUnderANewNodeAfterARestart) {
   EXPECT_EQ(frames[0].payload, (Bytes{0x01, 0x02}));
 }
 
+// A host whose thread reads late still gets the answer to the request that
+// restarts the phone: the line drops only once the host has read it.
+TEST_F(SimTest, ARestartDropsTheLineOnlyOnceTheHostHasReadTheAnswer) {
+  Send(Frame({0x7B}));
+  // The answer went out before the restart was counted; the host comes to
+  // it well after half a second, well within the seconds the phone waits.
+  for (int i = 0; i < 1000 && sim->RestartCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(sim->RestartCount(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto frames = Frames(ReceiveFrames(1));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].payload, Bytes{0x7B});
+}
+
 TEST_F(PacedSimTest, CountsTheBytesOnTheWireBothWaysAndAnswersEachFrameOfOneWrite) {
   // Text before a flag, then two frames in one write whose bytes need
   // escapes: both are answered, in order.
