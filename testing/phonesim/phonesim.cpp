@@ -24,6 +24,23 @@ constexpr int kHostReadMs = 5000;
 
 }  // namespace
 
+class PhoneSim::Answering {
+ public:
+  Answering(PhoneSim& phone, bool underWay) : phone_(underWay ? &phone : nullptr) { Set(true); }
+  ~Answering() { Set(false); }
+  Answering(const Answering&) = delete;
+  Answering& operator=(const Answering&) = delete;
+
+ private:
+  void Set(bool on) {
+    if (!phone_) return;
+    std::lock_guard<std::mutex> lock(phone_->catchUpMutex_);
+    phone_->answering_ = on;
+    phone_->catchUpDone_.notify_all();
+  }
+  PhoneSim* phone_;
+};
+
 void Context::Reply(const Bytes& payload) { frames_.push_back(Frame(payload)); }
 void Context::ReplyRaw(const Bytes& bytes) { frames_.push_back(bytes); }
 void Context::SwitchMode(Mode mode) {
@@ -181,9 +198,11 @@ bool PhoneSim::IsQuiet(int maxMs) {
   if (!running_) return false;
   const std::uint64_t ticket = ++catchUpsAsked_;
   plat::SetEvent(catchUpEvent_);
+  // An answer under way can end a wait that starts now: that is known
+  // without waiting for the phone's thread to catch up.
   const bool served = catchUpDone_.wait_for(lock, std::chrono::milliseconds(maxMs),
-                                            [&] { return catchUpsServed_ >= ticket || !running_; });
-  return served && catchUpsServed_ >= ticket && quietAtCatchUp_;
+                                            [&] { return answering_ || catchUpsServed_ >= ticket || !running_; });
+  return served && !answering_ && catchUpsServed_ >= ticket && quietAtCatchUp_;
 }
 
 void PhoneSim::CatchUp() {
@@ -262,6 +281,8 @@ bool PhoneSim::HandleFrame(const InFrame& frame) {
 
 void PhoneSim::Deliver(Context& context, const Fault* fault, const std::vector<Bytes>& frames) {
   (void)context;
+  // A request left without a reply leaves the line as quiet as it was.
+  const Answering answering(*this, fault ? fault->kind != FaultKind::NoReply : !frames.empty());
   if (!fault) {
     for (auto& f : frames) WriteAll(f);
     return;
@@ -359,6 +380,7 @@ void PhoneSim::DoRestart() {
   if (options_.hangUpOnRestart) {
     // The replies go out before the line drops: a hang-up discards what the
     // host has not read yet.
+    const Answering answering(*this, true);
     WaitUntilRead();
     ClosePty();
   }

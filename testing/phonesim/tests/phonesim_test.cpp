@@ -228,6 +228,45 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"two", Make(FaultKind::TwoFrames, {0x44}), {{0x10, 0xAA}, {0x44}}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct UnderWayCase {
+  const char* name;
+  std::vector<Fault> faults;
+  Bytes request;
+  std::vector<Bytes> reads;  // the payload of each read, in order
+};
+
+void PrintTo(const UnderWayCase& c, std::ostream* os) { *os << c.name; }
+
+class SimUnderWayTest : public SimTest, public ::testing::WithParamInterface<UnderWayCase> {};
+
+// A host that asks whether the line is quiet before each wait, as the worker's
+// step clock does, is told at once that it is not while an answer is under
+// way, and reads the answer as it goes out: the phone, which waits for the
+// host to read each part, is not held up by the question.
+TEST_P(SimUnderWayTest, IsNotQuietWhileAnAnswerIsUnderWay) {
+  const UnderWayCase& c = GetParam();
+  for (const Fault& f : c.faults) sim->AddFault(f);
+  Send(Frame(c.request));
+  for (const Bytes& payload : c.reads) {
+    EXPECT_FALSE(sim->IsQuiet(kAnswerMs));
+    auto frames = Frames(ReceiveFrames(1));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].payload, payload);
+  }
+}
+
+Fault Spaced(int count) {
+  Fault f = Make(FaultKind::JunkFirst, {0x13}, count, 1);
+  f.code = 0x10;
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SimUnderWayTest,
+    ::testing::Values(UnderWayCase{"spaced_junk_frames", {Spaced(3)}, {0x10, 0xAA}, {{0x13}, {0x13}, {0x13}, {0x10, 0xAA}}},
+                      UnderWayCase{"restart_answer_before_the_line_drops", {}, {0x7B}, {{0x7B}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SimTest, FaultsCountOccurrences) {
   Fault f;
   f.code = 0x10;
