@@ -17,10 +17,29 @@ namespace phonesim {
 
 namespace {
 
-// How long a spaced unrelated frame waits for the host to read it.
-constexpr int kSpacedFrameReadMs = 5000;
+// How long the phone waits for the host to read what it sent before it goes
+// on all the same: a spaced unrelated frame before the next one goes out, the
+// answer to a request that restarts the phone before the line drops.
+constexpr int kHostReadMs = 5000;
 
 }  // namespace
+
+class PhoneSim::Answering {
+ public:
+  Answering(PhoneSim& phone, bool underWay) : phone_(underWay ? &phone : nullptr) { Set(true); }
+  ~Answering() { Set(false); }
+  Answering(const Answering&) = delete;
+  Answering& operator=(const Answering&) = delete;
+
+ private:
+  void Set(bool on) {
+    if (!phone_) return;
+    std::lock_guard<std::mutex> lock(phone_->catchUpMutex_);
+    phone_->answering_ = on;
+    phone_->catchUpDone_.notify_all();
+  }
+  PhoneSim* phone_;
+};
 
 void Context::Reply(const Bytes& payload) { frames_.push_back(Frame(payload)); }
 void Context::ReplyRaw(const Bytes& bytes) { frames_.push_back(bytes); }
@@ -179,9 +198,11 @@ bool PhoneSim::IsQuiet(int maxMs) {
   if (!running_) return false;
   const std::uint64_t ticket = ++catchUpsAsked_;
   plat::SetEvent(catchUpEvent_);
+  // An answer under way can end a wait that starts now: that is known
+  // without waiting for the phone's thread to catch up.
   const bool served = catchUpDone_.wait_for(lock, std::chrono::milliseconds(maxMs),
-                                            [&] { return catchUpsServed_ >= ticket || !running_; });
-  return served && catchUpsServed_ >= ticket && quietAtCatchUp_;
+                                            [&] { return answering_ || catchUpsServed_ >= ticket || !running_; });
+  return served && !answering_ && catchUpsServed_ >= ticket && quietAtCatchUp_;
 }
 
 void PhoneSim::CatchUp() {
@@ -260,6 +281,8 @@ bool PhoneSim::HandleFrame(const InFrame& frame) {
 
 void PhoneSim::Deliver(Context& context, const Fault* fault, const std::vector<Bytes>& frames) {
   (void)context;
+  // A request left without a reply leaves the line as quiet as it was.
+  const Answering answering(*this, fault ? fault->kind != FaultKind::NoReply : !frames.empty());
   if (!fault) {
     for (auto& f : frames) WriteAll(f);
     return;
@@ -288,7 +311,7 @@ void PhoneSim::Deliver(Context& context, const Fault* fault, const std::vector<B
         // Spaced frames reach the host in reads of their own: the next one
         // goes out once the host has taken this one, however late its
         // thread runs.
-        WaitUntilRead(kSpacedFrameReadMs);
+        WaitUntilRead();
       }
       for (auto& f : frames) WriteAll(f);
       return;
@@ -339,8 +362,8 @@ long PhoneSim::HostUnread() {
   return ::ioctl(slaveHold_, FIONREAD, &queued) == 0 ? queued : -1;
 }
 
-void PhoneSim::WaitUntilRead(int maxMs) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+void PhoneSim::WaitUntilRead() {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHostReadMs);
   while (HostUnread() > 0 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -357,7 +380,8 @@ void PhoneSim::DoRestart() {
   if (options_.hangUpOnRestart) {
     // The replies go out before the line drops: a hang-up discards what the
     // host has not read yet.
-    WaitUntilRead(500);
+    const Answering answering(*this, true);
+    WaitUntilRead();
     ClosePty();
   }
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.restartAwayMs);

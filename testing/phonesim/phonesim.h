@@ -128,8 +128,10 @@ class PhoneSim {
   // Takes and handles every byte the host has written so far, then tells
   // whether the line is quiet: the host has read all that the phone sent.
   // True means that a wait of the host for the phone which starts now can
-  // end only by its time-out. False as well when the phone is not running,
-  // has no line, or its thread has not caught up within maxMs.
+  // end only by its time-out. False at once while an answer is under way
+  // (see Answering), so the host can read it as it goes out; false as well
+  // when the phone is not running, has no line, or its thread has not caught
+  // up within maxMs.
   bool IsQuiet(int maxMs);
 
  private:
@@ -137,6 +139,10 @@ class PhoneSim {
   // True when the frame restarted the phone (what followed it is lost).
   bool HandleFrame(const InFrame& frame);
   void Deliver(Context& context, const Fault* fault, const std::vector<Bytes>& frames);
+  // While it lives, an answer is under way: from its first byte to its last,
+  // a fault's pauses and waits included, and the wait of a restart for the
+  // host to read the answer before the line drops.
+  class Answering;
   bool OpenPty();
   void ClosePty();
   // Unlinks the COM name while it names this node; under ioMutex_.
@@ -145,8 +151,9 @@ class PhoneSim {
   void DoRestart();
   // The bytes written to the host that it has not read; -1 without a line.
   long HostUnread();
-  // Waits (at most maxMs) until the host has read what was written to it.
-  void WaitUntilRead(int maxMs);
+  // Waits until the host has read what was written to it, at most a few
+  // seconds.
+  void WaitUntilRead();
   // Reads what the host wrote, if anything, and handles it; false when
   // nothing was read.
   bool TakeFromLine(int fd);
@@ -183,6 +190,7 @@ class PhoneSim {
   std::uint64_t catchUpsAsked_ = 0;
   std::uint64_t catchUpsServed_ = 0;
   bool quietAtCatchUp_ = false;
+  bool answering_ = false;
 
   std::atomic<bool> running_{false};
   std::atomic<int> replugRequest_{0};

@@ -136,6 +136,20 @@ TEST_F(SimTest, SwitchesModesAndComesBackInDiagModeUnderANewNodeAfterARestart) {
   EXPECT_EQ(frames[0].payload, (Bytes{0x01, 0x02}));
 }
 
+// A host whose thread reads late still gets the answer to the request that
+// restarts the phone: the line drops only once the host has read it.
+TEST_F(SimTest, ARestartDropsTheLineOnlyOnceTheHostHasReadTheAnswer) {
+  Send(Frame({0x7B}));
+  // The answer went out before the restart was counted; the host comes to
+  // it well after half a second, well within the seconds the phone waits.
+  for (int i = 0; i < 1000 && sim->RestartCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(sim->RestartCount(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto frames = Frames(ReceiveFrames(1));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].payload, Bytes{0x7B});
+}
+
 TEST_F(PacedSimTest, CountsTheBytesOnTheWireBothWaysAndAnswersEachFrameOfOneWrite) {
   // Text before a flag, then two frames in one write whose bytes need
   // escapes: both are answered, in order.
@@ -212,6 +226,45 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"delayed", Make(FaultKind::Delayed, {}, 1, 100), {{0x10, 0xAA}}, true, true},
         FaultCase{"noflag", Make(FaultKind::NoOpeningFlag), {{0x10, 0xAA}}, true, true},
         FaultCase{"two", Make(FaultKind::TwoFrames, {0x44}), {{0x10, 0xAA}, {0x44}}, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnderWayCase {
+  const char* name;
+  std::vector<Fault> faults;
+  Bytes request;
+  std::vector<Bytes> reads;  // the payload of each read, in order
+};
+
+void PrintTo(const UnderWayCase& c, std::ostream* os) { *os << c.name; }
+
+class SimUnderWayTest : public SimTest, public ::testing::WithParamInterface<UnderWayCase> {};
+
+// A host that asks whether the line is quiet before each wait, as the worker's
+// step clock does, is told at once that it is not while an answer is under
+// way, and reads the answer as it goes out: the phone, which waits for the
+// host to read each part, is not held up by the question.
+TEST_P(SimUnderWayTest, IsNotQuietWhileAnAnswerIsUnderWay) {
+  const UnderWayCase& c = GetParam();
+  for (const Fault& f : c.faults) sim->AddFault(f);
+  Send(Frame(c.request));
+  for (const Bytes& payload : c.reads) {
+    EXPECT_FALSE(sim->IsQuiet(kAnswerMs));
+    auto frames = Frames(ReceiveFrames(1));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].payload, payload);
+  }
+}
+
+Fault Spaced(int count) {
+  Fault f = Make(FaultKind::JunkFirst, {0x13}, count, 1);
+  f.code = 0x10;
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SimUnderWayTest,
+    ::testing::Values(UnderWayCase{"spaced_junk_frames", {Spaced(3)}, {0x10, 0xAA}, {{0x13}, {0x13}, {0x13}, {0x10, 0xAA}}},
+                      UnderWayCase{"restart_answer_before_the_line_drops", {}, {0x7B}, {{0x7B}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimTest, FaultsCountOccurrences) {
