@@ -95,17 +95,6 @@ void ByHand(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_size));
 }
 
-// Google Benchmark's table, and every row it reported kept.
-class Keeper : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    rows.insert(rows.end(), runs.begin(), runs.end());
-  }
-  Keeper() : ConsoleReporter(OO_None) {}
-  std::vector<Run> rows;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +107,7 @@ int main(int argc, char** argv) {
   for (auto [name, path] : {std::pair<const char*, Path>{"fastboot/library", Library}, {"fastboot/by_hand", ByHand}}) {
     benchmark::RegisterBenchmark(name, path)->Iterations(kFlashes)->UseRealTime()->Unit(benchmark::kMillisecond);
   }
-  Keeper keeper;
+  bench::RowKeeper keeper;
   benchmark::RunSpecifiedBenchmarks(&keeper);
   benchmark::Shutdown();
 

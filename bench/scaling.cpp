@@ -3,6 +3,9 @@
 // an emulated line rate, so the runs are limited by their lines. Per N: the
 // aggregate throughput against N times that of one port, the host process's
 // resident memory per running port, and its CPU seconds per MiB downloaded.
+// A port counts as done when its worker posted SUCCESS and its phone's flash
+// holds the image byte for byte; a count with a port that is not done is
+// shown as failed, without the figures of the bytes downloaded.
 // Each N runs in a host process started afresh for it (the program runs
 // itself with --row N), so no count finds the allocator's pools that an
 // earlier one left.
@@ -105,7 +108,7 @@ Result RunPorts(int count, int baud, const std::string& image, const bench::Benc
   r.cpuSeconds = CpuSeconds() - cpuBefore - samplerCpu;
   for (auto& phone : phones) {
     bench::WireBytes wire;
-    r.ok = phone->Finish(wire) && r.ok;
+    r.ok = phone->Finish(image, wire) && r.ok;
   }
   return r;
 }
@@ -172,8 +175,9 @@ int main(int argc, char** argv) {
     const double mib = static_cast<double>(size) * r.ports / kMiB;
     const double speedup = oneWall > 0 ? r.ports * oneWall / r.wallSeconds : 0;
     table.Add({std::to_string(r.ports), r.ok ? bench::Fixed(r.wallSeconds, 2) : "failed",
-               bench::Fixed(mib * 1024 / r.wallSeconds, 1), oneWall > 0 ? bench::Fixed(speedup, 2) : "-",
-               bench::Fixed(r.residentPerPort / kMiB, 2), bench::Fixed(r.cpuSeconds / mib, 3)});
+               r.ok ? bench::Fixed(mib * 1024 / r.wallSeconds, 1) : "-",
+               r.ok && oneWall > 0 ? bench::Fixed(speedup, 2) : "-", bench::Fixed(r.residentPerPort / kMiB, 2),
+               r.ok ? bench::Fixed(r.cpuSeconds / mib, 3) : "-"});
   }
   table.Print();
   for (const Result& r : results) {

@@ -1,9 +1,10 @@
 // serial: one download of a main image (2 MiB) from a phone in boot ROM at an
 // emulated line rate (460800), through (a) the NOR plug-in's Download export
 // and (b) the normal download worker. Each phone runs in a process of its
-// own and counts the bytes on its line; the host's pauses are added up by
-// its clock, as prescribed and as taken. The ratio (wall time - time paused)
-// / wire time tells what the host adds to what the line needs.
+// own and counts the bytes on its line; a run counts only when the phone's
+// flash then holds the image byte for byte. The host's pauses are added up
+// by its clock, as prescribed and as taken. The ratio (wall time - time
+// paused) / wire time tells what the host adds to what the line needs.
 //   serial [--size BYTES] [--baud RATE] [--pause-scale F] [--io-scale F]
 #include <chrono>
 #include <cstdio>
@@ -76,7 +77,7 @@ Result Measure(const char* path, bench::DownloadSetting& setting, F run) {
   r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   r.prescribedSeconds = setting.clock.PrescribedSeconds();
   r.pauseSeconds = setting.clock.TakenSeconds();
-  r.ok = phone.Finish(r.wire) && r.ok;
+  r.ok = phone.Finish(setting.image, r.wire) && r.ok;
   return r;
 }
 

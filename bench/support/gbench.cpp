@@ -32,8 +32,9 @@ double MeanSeconds(const std::vector<benchmark::BenchmarkReporter::Run>& rows, c
       iterations += static_cast<double>(row.iterations);
     }
   }
-  // The mean row holds the mean of the repetitions' times, each over the
-  // same number of iterations.
+  // Google Benchmark gives the mean row the number of repetitions as its
+  // iteration count and, as its time, the mean time of an iteration times
+  // that number: the two divide to the time its table prints for the row.
   if (mean) return mean->iterations > 0 ? mean->real_accumulated_time / static_cast<double>(mean->iterations) : 0;
   return iterations > 0 ? seconds / iterations : 0;
 }

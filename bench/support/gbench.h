@@ -1,6 +1,7 @@
 // Start of a program whose runs Google Benchmark times: "--size BYTES" is
-// the program's own, every other option is Google Benchmark's. And the
-// figure a program's summary takes from the rows Google Benchmark reports.
+// the program's own, every other option is Google Benchmark's. The rows
+// Google Benchmark reports, kept, and the figure a program's summary takes
+// from them.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,17 @@ namespace bench {
 // Takes --size out of the command line (size keeps its default without it)
 // and hands the rest to Google Benchmark. False for an option neither knows.
 bool InitBenchmark(int argc, char** argv, std::size_t& size);
+
+// Google Benchmark's table as it prints it, and every row it reported kept.
+class RowKeeper : public benchmark::ConsoleReporter {
+ public:
+  RowKeeper() : ConsoleReporter(OO_None) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    rows.insert(rows.end(), runs.begin(), runs.end());
+  }
+  std::vector<Run> rows;
+};
 
 // The real seconds of one iteration of the named benchmark among the rows
 // reported: its mean row when it ran repetitions, else its runs' time over

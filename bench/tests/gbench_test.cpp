@@ -10,15 +10,22 @@ namespace {
 using Reported = benchmark::BenchmarkReporter::Run;
 using Rows = std::vector<Reported>;
 
-Reported Row(const std::string& name, double seconds, const std::string& aggregate = "") {
+// A repetition's row: five iterations in the time given.
+Reported Row(const std::string& name, double seconds) {
   Reported row;
   row.run_name.function_name = name;
   row.iterations = 5;
   row.real_accumulated_time = seconds;
-  if (!aggregate.empty()) {
-    row.run_type = Reported::RT_Aggregate;
-    row.aggregate_name = aggregate;
-  }
+  return row;
+}
+
+// An aggregate row of three repetitions: Google Benchmark gives it their
+// number as its iterations.
+Reported Aggregate(const std::string& name, const std::string& aggregate, double seconds) {
+  Reported row = Row(name, seconds);
+  row.run_type = Reported::RT_Aggregate;
+  row.aggregate_name = aggregate;
+  row.iterations = 3;
   return row;
 }
 
@@ -28,11 +35,20 @@ Reported Failed(const std::string& name) {
   return row;
 }
 
-// The rows of --benchmark_repetitions=3 in the order Google Benchmark
-// reports them: the repetitions, then the mean, median, stddev and cv rows.
+// The rows of --benchmark_repetitions=3 as Google Benchmark reports them:
+// the repetitions, then the mean, median, stddev and cv rows. The times of
+// the mean, median and stddev rows are those of the repetitions scaled from
+// their five iterations to the three repetitions (the mean of 2.5 s over
+// five iterations is 0.5 s an iteration, given as 1.5 s over three); cv is
+// a ratio and stays as it is.
 Rows Repeated(const std::string& name) {
-  return {Row(name, 2.0), Row(name, 2.0), Row(name, 3.5), Row(name, 2.5, "mean"), Row(name, 2.0, "median"),
-          Row(name, 0.866, "stddev"), Row(name, 0.346, "cv")};
+  return {Row(name, 2.0),
+          Row(name, 2.0),
+          Row(name, 3.5),
+          Aggregate(name, "mean", 1.5),
+          Aggregate(name, "median", 1.2),
+          Aggregate(name, "stddev", 0.52),
+          Aggregate(name, "cv", 0.346)};
 }
 
 Rows Joined(Rows a, const Rows& b) {
