@@ -1,3 +1,5 @@
+// The simulated phone process of the download benchmarks: a download counts
+// only when the phone's flash, which it leaves in a file, holds the image.
 #include "bench/support/phoneprocess.h"
 
 #include <gtest/gtest.h>
